@@ -1,0 +1,95 @@
+#pragma once
+
+#include "IDevice.h"
+
+#include <QJsonObject>
+#include <QPixmap>
+#include <QSharedPointer>
+
+class DeviceManager;
+
+// The one device hub of the program: keeps the current device, reports its status, relays its
+// keys, pen packets and pictures, and carries the windows' requests to it. The windows never
+// hold a device; they ask the hub. It is also the signal board between the signing windows.
+class DeviceController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Created by the first call and never destroyed: the device thread and the adapters live
+    // until the process ends.
+    static QSharedPointer<DeviceController> instance();
+
+    void startSignature(bool fromPdf, const QString &title);
+    void endSignature();
+    void clearSignature();
+    int setPenColor(const int &r, const int &g, const int &b);
+    int setPenSize(const int &min, const int &max);
+    void setSignWindowSize(const int &width, const int &height);
+
+    QString deviceName() const;
+    bool hasDevice() const;
+    int deviceType() const;
+    int tabletWidth() const;
+    int tabletHeight() const;
+    int maxPressure() const;
+    bool isScreenDevice() const;
+
+    // At application exit: ends the device thread before the device libraries unload. No
+    // device is closed.
+    void shutdown();
+
+signals:
+    void statusChanged(QJsonObject event);
+    void deviceStatusChanged(QString deviceName, int deviceStatus);
+    void penPacketReceived(TABLET_PACKET packet);
+    void keyPacketReceived(TABLET_PACKET packet);
+    void openPaintBoard();
+    void openPaintBoardFromPdf(QString title);
+    void closePaintBoard();
+    void clearPaintBoard();
+    void setPenSizeSignal(int min, int max);
+    void setPenColorSignal(int r, int g, int b);
+    void signPicAvailable(QImage img);
+    void setBorderColor(int r, int g, int b);
+    void setBKColor(int r, int g, int b, int a);
+    void saveSignToFile(QString path, int w, int h, int transparent);
+    void getSignBase64(int cid, int iid, int w, int h, int transparent);
+    void sendImgBase64String(int cid, int iid, QString base64String);
+    void moveSignWindow(int x, int y);
+    void resizePaintBoard(int w, int h);
+    void setPaintBoardTitle(QString title);
+    void signCancel();
+    void signClear();
+    void signConfirm(QString base64String);
+    void pdfSignCompleted(QString base64String);
+    void cancelBtnClicked();
+    void clearBtnClicked();
+    void okBtnClicked();
+    void saveSignImage(QImage img);
+    void saveHistoryPixmap(QPixmap pixmap);
+    void commonBeginEvaluate(QString name, QString id, QString position, QString photo);
+    void commonEndEvaluate();
+    void evaluationCancel();
+    void evaluationConfirm(int score);
+
+private slots:
+    void onDeviceConnected(IDevice *device);
+    void onDeviceDisconnected(IDevice *device);
+    void onCancelBtnClicked();
+    void onClearBtnClicked();
+    void onOkBtnClicked();
+    void onSignPicAvailable(QImage img);
+    void handlePenPacket(TABLET_PACKET packet);
+
+private:
+    DeviceController();
+
+    static QJsonObject statusEvent(int status);
+
+    DeviceManager *m_deviceManager;
+    IDevice *m_currentDevice = nullptr;
+    int m_deviceType = 0;
+    int m_signWidth = 0;
+    int m_signHeight = 0;
+};
