@@ -77,6 +77,7 @@ PaintBoard::PaintBoard(const PaintBoardOptionsPtr &options, bool fromPdf, QWidge
     noticeLabel = new QLabel(layoutContainer);
     noticeLabel->setObjectName(QStringLiteral("noticeLabel"));
     noticeLabel->setAlignment(Qt::AlignCenter);
+    noticeLabel->setWordWrap(true);
     noticeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     noticeLabel->setAttribute(Qt::WA_NativeWindow, drawLabel->testAttribute(Qt::WA_NativeWindow));
     noticeLabel->hide();
@@ -132,6 +133,14 @@ PaintBoard::PaintBoard(const PaintBoardOptionsPtr &options, bool fromPdf, QWidge
         if (!img.isNull())
             noticeLabel->hide();
     });
+    // With a board open the hub moves the signature to any device still there: none current
+    // means the one it runs on is away, and the signer would write into nothing.
+    connect(board, &DeviceController::deviceStatusChanged, noticeLabel, [this] {
+        if (!hub->hasDevice())
+            showNotice("sign_device_away");
+        else if (qstrcmp(noticeKey, "sign_device_away") == 0)
+            noticeLabel->hide();
+    });
 }
 
 PaintBoard::~PaintBoard()
@@ -175,7 +184,7 @@ void PaintBoard::applyBoardStyle()
 
 void PaintBoard::retranslateUi()
 {
-    noticeLabel->setText(translated("sign_nothing_to_confirm"));
+    noticeLabel->setText(translated(noticeKey));
     if (cancelBtn)
         cancelBtn->setText(translated("cancel"));
     if (okBtn)
@@ -263,6 +272,18 @@ void PaintBoard::handlePenPacket(TABLET_PACKET packet)
     }
 }
 
+void PaintBoard::showNotice(const char *key)
+{
+    noticeKey = key;
+    noticeLabel->setText(translated(key));
+    // Inside the canvas's border, which stays whole around it.
+    const QRect canvas = drawLabel->geometry().adjusted(2, 0, -2, -2);
+    const int height = noticeLabel->heightForWidth(canvas.width());
+    noticeLabel->setGeometry(canvas.x(), canvas.bottom() + 1 - height, canvas.width(), height);
+    noticeLabel->show();
+    noticeLabel->raise();
+}
+
 void PaintBoard::onOKBtnClicked()
 {
     if (finished)
@@ -270,12 +291,7 @@ void PaintBoard::onOKBtnClicked()
     // A picture with nothing on it would be stored, and saved, as the signer's signature.
     if (!drawLabel->hasInk()) {
         qDebug() << "OK refused: the board holds no ink";
-        // Inside the canvas's border, which stays whole around it.
-        const QRect canvas = drawLabel->geometry().adjusted(2, 0, -2, -2);
-        const int height = noticeLabel->sizeHint().height();
-        noticeLabel->setGeometry(canvas.x(), canvas.bottom() + 1 - height, canvas.width(), height);
-        noticeLabel->show();
-        noticeLabel->raise();
+        showNotice("sign_nothing_to_confirm");
         return;
     }
     finished = true;

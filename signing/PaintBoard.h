@@ -48,6 +48,8 @@ protected:
 
 private:
     QScreen *boardScreen() const;
+    // Puts the text of a language key over the foot of the canvas until it is hidden.
+    void showNotice(const char *key);
     QPushButton *makeButton(const char *styleType);
 
     PaintBoardOptionsPtr options;
@@ -59,8 +61,9 @@ private:
     QPointer<DrawLabel> drawLabel;
     QWidget *layoutContainer = nullptr;
     QLabel *titleLabel = nullptr;
-    // Says why an ok on a board without ink was refused; hidden until then.
+    // Says why an ok was refused, or that the signing device is away; hidden until then.
     QLabel *noticeLabel = nullptr;
+    const char *noticeKey = "sign_nothing_to_confirm";
     QWidget *bottomWidget = nullptr;
     QPushButton *cancelBtn = nullptr;
     QPushButton *clearBtn = nullptr;

@@ -135,6 +135,7 @@ private slots:
         QTest::newRow("clear key") << false << "clear key" << QStringList{"clear"};
         QTest::newRow("ok, nothing written") << true << "ok empty" << QStringList{"history", "pdf", "close"};
         QTest::newRow("ok after a clear") << false << "ok cleared" << QStringList{"clear", "history", "confirm", "close"};
+        QTest::newRow("tablet pulled and back, ok key") << true << "pull" << QStringList{"history", "pdf", "close"};
     }
 
     // What the board hands on, whichever way ok, cancel or clear comes.
@@ -154,6 +155,14 @@ private slots:
             QTRY_VERIFY(board.findChild<QLabel *>(QStringLiteral("noticeLabel"))->isVisible());
             drawStroke(board);
             action = "ok";
+        }
+        if (action == "pull") {   // the board says the tablet is away until it is back
+            QLabel *notice = board.findChild<QLabel *>(QStringLiteral("noticeLabel"));
+            sim->unplug(device);
+            QTRY_VERIFY(notice->isVisible() && notice->text() == translated("sign_device_away"));
+            device = sim->plug(*SimModelCatalog::make("tablet"));
+            QTRY_VERIFY(!notice->isVisible());
+            action = "ok key";
         }
         if (action == "ok" || action == "ok both")
             row[2]->click();
