@@ -79,6 +79,8 @@ signals:
     void commonEndEvaluate();
     void evaluationCancel();
     void evaluationConfirm(int score);
+    // The pad's ok came but its picture of the ink could not be read: nothing is confirmed.
+    void signPicUnreadable();
 
 private slots:
     void onDeviceConnected(IDevice *device);

@@ -209,14 +209,19 @@ void OrvelDevice::confirmWithLastInk()
     const QImage picture = code == QLatin1String("DRV0000000") ? OrvelSignWorker::readPicture(path) : QImage();
     if (!picture.isNull()) {
         emit signPicAvailable(picture);
-    } else {
-        // Nothing written: the board is told the pad holds no ink, and refuses the ok. The
-        // library ended its capture at the key, so it starts again for the board that stays.
-        if (code == QLatin1String("DRVQNV0001"))
-            emit signPicAvailable(QImage());
-        startSignature(m_startWidth, m_startHeight);
+        emit okBtnClicked();
+        return;
     }
-    emit okBtnClicked();
+    // The library ended its capture at the key and its ink is gone: the board is told the pad
+    // holds none, and the capture starts again for the board that stays. Nothing written is
+    // the board's own refusal; any other failure must not let the last polled preview, which
+    // may lack the last strokes, be confirmed.
+    emit signPicAvailable(QImage());
+    startSignature(m_startWidth, m_startHeight);
+    if (code == QLatin1String("DRVQNV0001"))
+        emit okBtnClicked();
+    else
+        emit signPicUnreadable();
 }
 
 int OrvelDevice::activateMouse(const bool &activate)

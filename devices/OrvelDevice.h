@@ -39,6 +39,11 @@ public:
 
     OrvelSignWorker *m_signWorker = nullptr;
 
+signals:
+    // Instead of the ok, when the library's picture at the key cannot be had for another
+    // reason than nothing written: the capture starts again, empty.
+    void signPicUnreadable();
+
 private:
     // The pad's ok, on the main thread: the final picture first, then the key.
     void confirmWithLastInk();

@@ -141,6 +141,10 @@ PaintBoard::PaintBoard(const PaintBoardOptionsPtr &options, bool fromPdf, QWidge
         else if (qstrcmp(noticeKey, "sign_device_away") == 0)
             noticeLabel->hide();
     });
+    connect(board, &DeviceController::signPicUnreadable, noticeLabel, [this] {
+        if (!finished)
+            showNotice("sign_pad_picture_unreadable");
+    });
 }
 
 PaintBoard::~PaintBoard()

@@ -87,11 +87,13 @@ private slots:
         connect(&pad, &IDevice::okBtnClicked, [&] { seen += 'o'; });
         connect(&pad, &IDevice::cancelBtnClicked, [&] { seen += 'c'; });
         connect(&pad, &IDevice::clearBtnClicked, [&] { seen += 'l'; });
+        connect(&pad, &OrvelDevice::signPicUnreadable, [&] { seen += 'u'; });
         for (int key : {1, 2, 3, 4, 1})
             OrvelDevice::keyPressCallback(key);
-        // The ok waits on the main thread for the library's last picture.
+        // The ok waits on the main thread for the library's last picture; with no capture
+        // there is none, and the ok confirms nothing.
         QCOMPARE(seen, QStringLiteral("cl"));
-        QTRY_COMPARE(seen, QStringLiteral("cl" "oo"));
+        QTRY_COMPARE(seen, QStringLiteral("cl" "uu"));
     }
 
     void penSettingsReachTheLibrary_data()
