@@ -90,8 +90,7 @@ private slots:
         connect(&pad, &OrvelDevice::signPicUnreadable, [&] { seen += 'u'; });
         for (int key : {1, 2, 3, 4, 1})
             OrvelDevice::keyPressCallback(key);
-        // The ok waits on the main thread for the library's last picture; with no capture
-        // there is none, and the ok confirms nothing.
+        // The ok waits on the main thread for the library's last picture.
         QCOMPARE(seen, QStringLiteral("cl"));
         QTRY_COMPARE(seen, QStringLiteral("cl" "uu"));
     }
