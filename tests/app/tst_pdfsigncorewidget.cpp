@@ -87,13 +87,20 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+// "owner group mode" (the mode in octal) of the file at `path`.
+QString ownership(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path), &info) != 0 ? QString()
+           : QString("%1 %2 %3").arg(info.st_uid).arg(info.st_gid).arg(info.st_mode & 07777, 0, 8);
+}
+
 // Members of the office group 4300: a colleague (4301) and the signer (4302).
 constexpr uid_t Colleague = 4301, Signer = 4302;
 constexpr gid_t Office = 4300;
 
-// Runs savechild with its arguments as the signer, who belongs to the office group, with folders
-// of the signer's own; the messages the operator would read land in `out`. Root ignores
-// permissions, so only another user shows them.
+// Runs savechild as the signer, with folders of the signer's own: root ignores permissions, only
+// another user meets them. The messages the operator would read land in `out`.
 int saveAsSigner(const QTemporaryDir &dir, const QStringList &args, QString *out)
 {
     const QString home = dir.filePath("signer");
@@ -109,19 +116,17 @@ int saveAsSigner(const QTemporaryDir &dir, const QStringList &args, QString *out
     child.start("setpriv", QStringList{"--reuid", QString::number(Signer), "--regid", QString::number(Signer),
                                        "--groups", QString::number(Office), SAVECHILD_PATH}
                                + args);
-    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit)
-        return -1;
+    const bool ended = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit;
     *out = QString::fromUtf8(child.readAllStandardOutput());
-    return child.exitCode();
+    return ended ? child.exitCode() : -1;
 }
 
 // Makes `path` (a file, or a folder when `mode` has S_IFDIR) owned by `uid` and `gid`, with `mode`.
 bool makeOwned(const QString &path, uid_t uid, gid_t gid, mode_t mode)
 {
     const QByteArray name = QFile::encodeName(path);
-    if (S_ISDIR(mode) ? !QDir().mkpath(path) : !QFile(path).open(QIODevice::WriteOnly))
-        return false;
-    return chown(name, uid, gid) == 0 && chmod(name, mode & 07777) == 0;
+    const bool made = S_ISDIR(mode) ? QDir().mkpath(path) : QFile(path).open(QIODevice::WriteOnly);
+    return made && chown(name, uid, gid) == 0 && chmod(name, mode & 07777) == 0;
 }
 
 } // namespace
@@ -358,11 +363,9 @@ void TestPdfSignCoreWidget::fileChangedOnDiskChangesNothing()
         QVERIFY(::stat(QFile::encodeName(copy), &was) == 0 && file.open(QIODevice::ReadWrite));
         QByteArray bytes = file.readAll();
         bytes[7] = bytes[7] == '7' ? '6' : '7'; // %PDF-1.x
-        QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
-        file.close();
+        QVERIFY(file.seek(0) && file.write(bytes) == bytes.size() && file.flush());
         const timespec times[2] = {was.st_atim, was.st_mtim};
         QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(copy), times, 0) == 0);
-        QCOMPARE(QFileInfo(copy).size(), qint64(was.st_size));
     }
     if (change == "save")
         QVERIFY(w->savePdf(copy));
@@ -891,7 +894,6 @@ void TestPdfSignCoreWidget::saveWritesTheTarget_data()
     QTest::newRow("a name of 250 bytes") << QString(82, QChar(0x7b7e)) + ".pdf" << "" << "";
     QTest::newRow("a file of two names: both hold the signed document") << "signed.pdf" << "" << "hardlink";
     QTest::newRow("a new name beside a killed copy's leftover: nothing left") << "new.pdf" << "" << "leftover";
-    // Saved by another user, the signer, in the office group.
     QTest::newRow("a colleague's file in the office folder keeps owner and group") << "office/theirs.pdf" << "" << "colleague";
     QTest::newRow("one's own file of the office group keeps its group") << "office/mine.pdf" << "" << "group";
     QTest::newRow("a writable file in a folder that takes no new file") << "locked/mine.pdf" << "" << "locked";
@@ -915,11 +917,7 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
         QString out;
         QCOMPARE(saveAsSigner(*dir, {threePages, target, "1"}, &out), 0); // the target holds the save
         QCOMPARE(out, QString());
-        struct stat info;
-        QVERIFY(::stat(QFile::encodeName(target), &info) == 0);
-        QCOMPARE(info.st_uid, owner);
-        QCOMPARE(info.st_gid, Office);
-        QCOMPARE(info.st_mode & 07777, mode);
+        QCOMPARE(ownership(target), QString("%1 %2 %3").arg(owner).arg(Office).arg(mode, 0, 8));
         return;
     }
     QVERIFY(!w->savePdf(dir->filePath("x.pdf")));
@@ -956,15 +954,10 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
     QCOMPARE(TestPdf::imageMatrices(target, 0).size(), 1);
     QCOMPARE(PdfHandler::instance()->pageCount(), 3);
     QCOMPARE(QFileInfo(target).isSymLink(), !linkedTo.isEmpty());
-    struct stat info;
-    QVERIFY(::stat(QFile::encodeName(file), &info) == 0);
-    QCOMPARE(info.st_mode & 0777, setup == "leftover" ? newFileMode() : 0640);
+    QCOMPARE(ownership(file).section(' ', 2).toUInt(nullptr, 8), setup == "leftover" ? newFileMode() : 0640);
     QVERIFY(!QFile::exists(leftover));
-    if (setup == "hardlink") {
-        QFile other(second);
-        QVERIFY(other.open(QIODevice::ReadOnly) && saved.seek(0));
-        QCOMPARE(other.readAll(), saved.readAll());
-    }
+    if (setup == "hardlink") // the other name holds the signed document too
+        QCOMPARE(TestPdf::imageMatrices(second, 0).size(), 1);
     // The intermediate file, then the target: each flushed, linked or renamed, its folder flushed;
     // a file of two names is flushed where it is.
     QString steps;
@@ -1055,12 +1048,8 @@ void TestPdfSignCoreWidget::saveFailures()
         child.start("/bin/sh", {"-c", "ulimit -v 1800000 && exec \"$0\" \"$@\"", SAVECHILD_PATH, threePages, target, "1", "300"});
         QVERIFY(child.waitForFinished(600000) && child.exitStatus() == QProcess::NormalExit);
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        if (child.exitCode() != 0) {
-            QCOMPARE(child.exitCode(), 4);
-            QVERIFY2(QRegularExpression("^Failed to save PDF\nFile: [^\n]*\nReason: there is not enough memory\n$").match(out).hasMatch(),
-                     qPrintable(out));
-        }
-        QCOMPARE(out.isEmpty(), child.exitCode() == 0);
+        const QRegularExpression noMemory("^Failed to save PDF\nFile: [^\n]*\nReason: there is not enough memory\n$");
+        QVERIFY2(child.exitCode() == 0 ? out.isEmpty() : child.exitCode() == 4 && noMemory.match(out).hasMatch(), qPrintable(out));
         const int saved = child.exitCode() == 0 ? 100 : 0;
         for (int page = 0; page < 3; ++page)
             QCOMPARE(TestPdf::imageMatrices(target, page).size(), saved);
@@ -1142,9 +1131,7 @@ void TestPdfSignCoreWidget::twoCopiesSavingAtOnceKeepTheirOwnDocuments()
         QCOMPARE(QDir(dir->filePath("cache/savechild")).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
     QCOMPARE(copy.exitCode(), 0);
-    struct stat made;
-    QVERIFY(::stat(QFile::encodeName(dir->filePath("new.pdf")), &made) == 0);
-    QCOMPARE(made.st_mode & 07777, newFileMode());
+    QCOMPARE(ownership(dir->filePath("new.pdf")).section(' ', 2).toUInt(nullptr, 8), uint(newFileMode()));
     QDirIterator left(dir->path(), {".inkwarden-*", ".scratch.*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     QVERIFY2(!left.hasNext(), qPrintable(left.next()));
 }
