@@ -8,8 +8,9 @@
 namespace platform {
 
 // A file of this process's own that has no name while it is written, so nothing of it is left
-// behind however the process ends; once complete it may take a name. Also a private copy of a
-// document taken when it is opened, which no later change of the file on disk reaches.
+// behind however the process ends; once complete it may take a name (FileReplacement). Also a
+// private copy of a document taken when it is opened, which no later change of the file on disk
+// reaches, or the document's file itself where there is no room for one.
 class ScratchFile
 {
 public:
@@ -29,29 +30,32 @@ public:
     // The regular file at `path` itself, for reading; changed() tells when it no longer holds
     // what it held now.
     int openFile(const std::string &path);
-    // Puts a copy of `source` in place of the file that `path` names through any links, with
-    // the permissions of the file it replaces or those of a new file, without ever leaving a
-    // half-written file there. EACCES for a write-protected file, EISDIR for anything but a file.
-    static int putOver(const ScratchFile &source, const std::string &path);
-    // Gives this file's bytes the name `path`, replacing whatever file has it.
-    int publish(const std::string &path);
-    // Each step that made a file's bytes or name lasting, once taken ("flush", "link", "rename",
-    // "flush folder"), for the log.
-    static void setTrace(void (*trace)(const char *step, const std::string &path));
+
+    // An empty file without a name in `folder`, locked, so that a sweep leaves its name alone
+    // between link and rename: the descriptor, or minus the error (EOPNOTSUPP or EISDIR where
+    // the file system makes none).
+    static int openNameless(const std::string &folder);
 
     int fd() const { return m_fd; }
+    // Made by create() without a name: a name can be given to it.
+    bool nameless() const { return m_nameless; }
     int64_t size() const;
     // False unless all of `size` bytes at `offset` were read.
     bool readAt(int64_t offset, void *data, size_t size) const;
-    // For a file opened by openFile: its size, modification time or identity is not what it was.
+    // Into the empty file `to`: 0 or the error. Holes stay holes; where the file system shares
+    // blocks between files, none are copied.
+    int copyInto(int to) const;
+    // Over the contents of the file `to`, which then ends where this one does: 0 or the error.
+    int writeOver(int to) const;
+    // For a file opened by openFile: its size, modification time or (while its names stay) its
+    // change time is not what it was.
     bool changed() const;
 
 private:
     void close();
-    int flushAndLink(const std::string &path) const;
 
     int m_fd = -1;
-    bool m_linkable = false; // nameless (O_TMPFILE): a name can be given to it
+    bool m_nameless = false;
     bool m_watched = false;
     struct stat m_opened = {};
 };

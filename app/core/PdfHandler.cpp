@@ -7,6 +7,7 @@
 #include "TagPainter.h"
 #include "TagUnits.h"
 
+#include "platform/FileReplacement.h"
 #include "platform/ScratchFile.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ PdfHandler::PdfHandler()
     : m_pageImages(PageImagePool::create())
 {
     FPDF_InitLibrary();
-    platform::ScratchFile::setTrace([](const char *step, const std::string &path) {
+    platform::FileReplacement::setTrace([](const char *step, const std::string &path) {
         qDebug().noquote() << "File step:" << step << QFile::decodeName(path.c_str());
     });
 }
@@ -369,7 +370,7 @@ bool PdfHandler::writeSaved(const QString &target, QByteArray *saved, SaveFailur
 bool PdfHandler::publishSaved(platform::ScratchFile &output, const QString &target, SaveFailure *failure)
 {
     const QString path = intermediateFilePath();
-    if (const int error = output.publish(QFile::encodeName(path).toStdString())) {
+    if (const int error = platform::FileReplacement(QFile::encodeName(path).toStdString()).publish(output)) {
         qWarning().noquote() << "Failed to write:" << path << qt_error_string(error);
         QFile::remove(path); // an earlier save's file must never pass for this one
         *failure = {SaveFailure::ofError(error, path), path};
@@ -378,9 +379,19 @@ bool PdfHandler::publishSaved(platform::ScratchFile &output, const QString &targ
     qDebug().noquote() << "PDF document saved successfully to:" << path;
     if (target.isEmpty())
         return true;
-    if (const int error = platform::ScratchFile::putOver(output, QFile::encodeName(target).toStdString())) {
-        qWarning().noquote() << "Failed to write:" << target << qt_error_string(error);
-        *failure = {SaveFailure::ofError(error, target), target};
+    platform::FileReplacement replacement(QFile::encodeName(target).toStdString());
+    if (const int error = replacement.putCopyOf(output)) {
+        // The folder or file a link leads to, when it was not the target that failed.
+        QString failed = replacement.obstacle().empty() ? target : QFile::decodeName(replacement.obstacle().c_str());
+        qWarning().noquote() << "Failed to write:" << failed << qt_error_string(error);
+        const SaveFailure::Reason reason = SaveFailure::ofError(error, failed);
+        if (reason == SaveFailure::FolderMissing && failed != target)
+            failed = QFileInfo(failed).absolutePath();
+        // Written over midway: the intermediate file, complete and flushed, is the signed document.
+        if (replacement.partlyWritten())
+            *failure = {SaveFailure::PartlyWritten, failed, 0, path};
+        else
+            *failure = {reason, failed};
         return false;
     }
     qDebug().noquote() << "PDF document put in place:" << target;

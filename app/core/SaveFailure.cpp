@@ -2,6 +2,7 @@
 
 #include "LanguageManager.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -29,8 +30,13 @@ SaveFailure::Reason SaveFailure::ofError(int error, const QString &path)
     switch (error) {
     case EACCES:
     case EPERM:
+        return QFileInfo(path).isDir() ? FolderPermission : Permission;
     case EROFS:
         return Permission;
+    case ELOOP:
+        return LinkLoop;
+    case EISDIR:
+        return IsFolder;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
@@ -75,6 +81,14 @@ const char *SaveFailure::key(Reason reason)
         return "save_reason_document_too_large";
     case FileChanged:
         return "save_reason_file_changed";
+    case LinkLoop:
+        return "save_reason_link_loop";
+    case IsFolder:
+        return "save_reason_is_folder";
+    case FolderPermission:
+        return "save_reason_folder_permission";
+    case PartlyWritten:
+        return "save_reason_partly_written";
     case NotWritten:
         break;
     }
@@ -84,5 +98,7 @@ const char *SaveFailure::key(Reason reason)
 QString SaveFailure::text() const
 {
     const QString text = translated(key(reason));
+    if (reason == PartlyWritten)
+        return text.arg(QDir::toNativeSeparators(copy));
     return reason == PageNotLoaded ? text.arg(page) : text;
 }

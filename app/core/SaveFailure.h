@@ -22,14 +22,19 @@ public:
         OutputTooLarge,   // the written document would pass 2 GiB
         DocumentTooLarge, // it holds more than the PDF library can write in one piece
         FileChanged,      // the file serving as the session's copy changed on disk
+        LinkLoop,         // `file` is the link
+        IsFolder,         // `file` is the folder a name leads to
+        FolderPermission, // `file` is the folder that takes no new file
+        PartlyWritten,    // written over midway; `copy` holds the complete signed document
     };
 
     Reason reason = NotWritten;
     // The file or folder that failed; empty when it was the document's target.
     QString file;
     int page = 0; // counted from 1
+    QString copy;
 
-    // The reason behind a system error number from a failed write at `path`.
+    // The reason behind a system error number from a failed write at `path`, a file or folder.
     static Reason ofError(int error, const QString &path);
     // The outermost folder of `folder` that could not be made, and why.
     static SaveFailure ofFolder(const QString &folder);

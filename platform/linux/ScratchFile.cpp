@@ -1,12 +1,10 @@
 #include "platform/ScratchFile.h"
 
+#include "platform/FileReplacement.h"
+
 #include <cerrno>
-#include <climits>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <random>
 #include <string>
 #include <utility>
 #include <sys/ioctl.h>
@@ -93,167 +91,6 @@ int openRegular(const std::string &path, int *fd, struct stat *info)
     return error;
 }
 
-std::string folderOf(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void (*s_trace)(const char *, const std::string &) = nullptr;
-
-void traced(const char *step, const std::string &path)
-{
-    if (s_trace)
-        s_trace(step, path);
-}
-
-// Short, so that any name the file system takes can be a target beside it.
-constexpr char TemporaryPrefix[] = ".inkwarden-";
-
-std::string temporaryName(const std::string &folder)
-{
-    static thread_local std::mt19937 random{std::random_device{}()};
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = folder + "/" + TemporaryPrefix;
-    for (int i = 0; i < 8; ++i)
-        name += letters[random() % (sizeof letters - 1)];
-    return name;
-}
-
-// Held while any descriptor of the file is open, and dropped by the system when its maker dies.
-bool lockFile(int fd)
-{
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
-bool isNamed(int fd, const std::string &name)
-{
-    struct stat open, named;
-    return fstat(fd, &open) == 0 && lstat(name.c_str(), &named) == 0 && open.st_dev == named.st_dev
-           && open.st_ino == named.st_ino;
-}
-
-// Removes the temporaries of copies of the program that died before renaming or removing them:
-// a live maker holds the lock of its temporary.
-void sweep(const std::string &folder)
-{
-    DIR *dir = opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent *entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, TemporaryPrefix, sizeof TemporaryPrefix - 1) != 0)
-            continue;
-        const std::string name = folder + "/" + entry->d_name;
-        const int fd = open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat info;
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && lockFile(fd) && isNamed(fd, name))
-            unlink(name.c_str());
-        ::close(fd);
-    }
-    closedir(dir);
-}
-
-// A new file under a short name of its own in `folder`, locked: the descriptor, or minus the error.
-int namedTemporary(const std::string &folder, std::string *name)
-{
-    sweep(folder);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = temporaryName(folder);
-        const int fd = open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return -errno;
-        }
-        // A sweep may have taken it before the lock; a file system without locks has none to take.
-        const bool locked = lockFile(fd) || (errno != EAGAIN && errno != EACCES);
-        if (locked && isNamed(fd, *name))
-            return fd;
-        ::close(fd);
-    }
-    return -EEXIST;
-}
-
-// A file without a name in `folder`, locked, so that a sweep leaves its name alone between link
-// and rename: the descriptor, or minus the error.
-int openNameless(const std::string &folder)
-{
-    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return -errno;
-    lockFile(fd);
-    return fd;
-}
-
-int flushData(int fd, const std::string &path)
-{
-    if (fdatasync(fd) != 0)
-        return errno;
-    traced("flush", path);
-    return 0;
-}
-
-int flushFolder(const std::string &folder)
-{
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    // Some file systems flush a folder with its files, and refuse to be asked.
-    const int error = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(fd);
-    if (!error)
-        traced("flush folder", folder);
-    return error;
-}
-
-// Where a nameless file cannot take a name: the bytes under a short name beside `path` for as
-// long as they are written and flushed, then renamed over it. `mode` 0: a new file's.
-int replaceByName(const ScratchFile &source, const std::string &path, mode_t mode)
-{
-    const std::string folder = folderOf(path);
-    std::string name;
-    const int fd = namedTemporary(folder, &name);
-    if (fd < 0)
-        return -fd;
-    int error = mode && fchmod(fd, mode) != 0 ? errno : 0;
-    if (!error)
-        error = copyContents(source.fd(), fd, source.size());
-    if (!error)
-        error = flushData(fd, path);
-    if (!error)
-        error = rename(name.c_str(), path.c_str()) == 0 ? 0 : errno;
-    if (!error)
-        traced("rename", path);
-    if (error)
-        unlink(name.c_str());
-    ::close(fd);
-    return error ? error : flushFolder(folder);
-}
-
-// The file `path` names through any chain of links; itself when it is none, or names nothing yet.
-int followLinks(const std::string &path, std::string *real)
-{
-    *real = path;
-    for (int hops = 0; hops <= 40; ++hops) {
-        char target[PATH_MAX];
-        const ssize_t n = readlink(real->c_str(), target, sizeof target);
-        if (n < 0)
-            return errno == EINVAL || errno == ENOENT ? 0 : errno;
-        if (size_t(n) == sizeof target)
-            return ENAMETOOLONG;
-        const std::string next(target, size_t(n));
-        *real = next.front() == '/' ? next : folderOf(*real) + "/" + next;
-    }
-    return ELOOP;
-}
-
 } // namespace
 
 ScratchFile::~ScratchFile()
@@ -266,27 +103,35 @@ void ScratchFile::close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    m_linkable = false;
+    m_nameless = false;
     m_watched = false;
 }
 
-void ScratchFile::setTrace(void (*trace)(const char *step, const std::string &path))
+int ScratchFile::openNameless(const std::string &folder)
 {
-    s_trace = trace;
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -errno;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    fcntl(fd, F_OFD_SETLK, &lock);
+    return fd;
 }
 
 int ScratchFile::create(const std::string &folder)
 {
     close();
     m_fd = openNameless(folder);
-    m_linkable = m_fd >= 0;
-    if (m_linkable)
+    m_nameless = m_fd >= 0;
+    if (m_nameless)
         return 0;
     if (m_fd != -EOPNOTSUPP && m_fd != -EISDIR)
         return -std::exchange(m_fd, -1);
     // No nameless files here: a name only until it is removed again, the descriptor serves.
+    FileReplacement::sweep(folder);
     std::string name;
-    m_fd = namedTemporary(folder, &name);
+    m_fd = FileReplacement::namedTemporary(folder, &name);
     if (m_fd < 0)
         return -std::exchange(m_fd, -1);
     unlink(name.c_str());
@@ -321,70 +166,25 @@ bool ScratchFile::changed() const
     struct stat now;
     if (!m_watched)
         return false;
-    // Read through the descriptor, a file moved over the path or removed changes nothing here.
-    return fstat(m_fd, &now) != 0 || now.st_size != m_opened.st_size || now.st_mtim.tv_sec != m_opened.st_mtim.tv_sec
-           || now.st_mtim.tv_nsec != m_opened.st_mtim.tv_nsec;
+    // Read through the descriptor, which keeps the file's identity, a file moved over the path or
+    // removed changes nothing here. A rewrite that keeps the size and puts the modification time
+    // back still sets the change time; so does a name taken or given up, which changes no byte.
+    const auto same = [](const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return fstat(m_fd, &now) != 0 || now.st_size != m_opened.st_size || !same(now.st_mtim, m_opened.st_mtim)
+           || (now.st_nlink == m_opened.st_nlink && !same(now.st_ctim, m_opened.st_ctim));
 }
 
-int ScratchFile::putOver(const ScratchFile &source, const std::string &path)
+int ScratchFile::copyInto(int to) const
 {
-    std::string real;
-    if (const int error = followLinks(path, &real))
-        return error;
-    struct stat existing;
-    const bool exists = stat(real.c_str(), &existing) == 0;
-    if (exists) {
-        if (!S_ISREG(existing.st_mode))
-            return EISDIR;
-        // Renaming over it would succeed even when the file itself is write-protected.
-        if (!(existing.st_mode & S_IWUSR) || access(real.c_str(), W_OK) != 0)
-            return EACCES;
-    }
-    const mode_t mode = exists ? existing.st_mode & 07777 : 0;
-    ScratchFile copy(openNameless(folderOf(real)));
-    if (copy.m_fd == -EOPNOTSUPP || copy.m_fd == -EISDIR)
-        return replaceByName(source, real, mode);
-    if (copy.m_fd < 0)
-        return -std::exchange(copy.m_fd, -1);
-    if (mode && fchmod(copy.m_fd, mode) != 0)
-        return errno;
-    if (const int error = copyContents(source.m_fd, copy.m_fd, source.size()))
-        return error;
-    return copy.flushAndLink(real);
+    return copyContents(m_fd, to, off_t(size()));
 }
 
-int ScratchFile::publish(const std::string &path)
+int ScratchFile::writeOver(int to) const
 {
-    return m_linkable ? flushAndLink(path) : replaceByName(*this, path, 0);
-}
-
-int ScratchFile::flushAndLink(const std::string &path) const
-{
-    if (const int error = flushData(m_fd, path))
+    const off_t end = off_t(size());
+    if (const int error = copyRange(m_fd, to, 0, end))
         return error;
-    const std::string folder = folderOf(path);
-    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-    const auto link = [&self](const std::string &name) {
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
-            return errno;
-        traced("link", name);
-        return 0;
-    };
-    int error = link(path); // a new file takes its name at once
-    if (error == EEXIST) {
-        // A link cannot replace a file: a short name of its own beside the path first.
-        sweep(folder);
-        std::string name;
-        for (int attempt = 0; (error = link(name = temporaryName(folder))) == EEXIST && attempt < 100; ++attempt) {
-        }
-        if (!error && rename(name.c_str(), path.c_str()) != 0) {
-            error = errno;
-            unlink(name.c_str());
-        } else if (!error) {
-            traced("rename", path);
-        }
-    }
-    return error ? error : flushFolder(folder);
+    return ftruncate(to, end) == 0 ? 0 : errno;
 }
 
 int64_t ScratchFile::size() const

@@ -1,23 +1,32 @@
 #include "ConfigManager.h"
 #include "ImageBase64.h"
+#include "LanguageManager.h"
 #include "PdfHandler.h"
 #include "PdfSignCoreWidget.h"
 
 #include <QApplication>
 #include <QFile>
 
+#include <cstdio>
+
 // savechild PDF TARGET ROUNDS: saves one document again and again as a second copy of the
 // program would, beside another, and fails as soon as the target holds anything but this save.
 // savechild PDF TARGET 1 TAGS: saves it once with TAGS captured tags sharing one picture (4: failed).
+// Every message the operator would read is written to standard output, in English.
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    LanguageManager::instance().setLanguage(LanguageManager::Language::English);
     const QSharedPointer<PdfHandler> handler = PdfHandler::instance();
     QByteArray ours;
     QObject::connect(handler.data(), &PdfHandler::pdfConfirm,
                      [&ours](const PdfSignResult &result) { ours = QByteArray::fromBase64(result.pdfBase64.toLatin1()); });
     PdfSignCoreWidget editor(ConfigManager::instance());
+    QObject::connect(&editor, &PdfSignCoreWidget::errorMessage, [](const QString &message) {
+        std::fputs(qPrintable(message + QLatin1Char('\n')), stdout);
+        std::fflush(stdout);
+    });
     if (args.size() < 4 || !editor.openPdf(args.at(1)))
         return 2;
     if (args.size() == 5) {

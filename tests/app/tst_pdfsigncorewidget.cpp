@@ -18,7 +18,10 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +78,55 @@ void answerMenu(TagMenu::Choice choice)
 bool isRed(const QColor &c)
 {
     return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+
+mode_t newFileMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// "owner group mode" (the mode in octal) of the file at `path`.
+QString ownership(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path), &info) != 0 ? QString()
+           : QString("%1 %2 %3").arg(info.st_uid).arg(info.st_gid).arg(info.st_mode & 07777, 0, 8);
+}
+
+// Members of the office group 4300: a colleague (4301) and the signer (4302).
+constexpr uid_t Colleague = 4301, Signer = 4302;
+constexpr gid_t Office = 4300;
+
+// Runs savechild as the signer, with folders of the signer's own: root ignores permissions, only
+// another user meets them. The messages the operator would read land in `out`.
+int saveAsSigner(const QTemporaryDir &dir, const QStringList &args, QString *out)
+{
+    const QString home = dir.filePath("signer");
+    if (!QDir().mkpath(home) || chown(QFile::encodeName(home), Signer, Signer) != 0
+        || chmod(QFile::encodeName(dir.path()), 0755) != 0)
+        return -1;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+        env.insert(name, home);
+    env.remove("XDG_RUNTIME_DIR");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start("setpriv", QStringList{"--reuid", QString::number(Signer), "--regid", QString::number(Signer),
+                                       "--groups", QString::number(Office), SAVECHILD_PATH}
+                               + args);
+    const bool ended = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit;
+    *out = QString::fromUtf8(child.readAllStandardOutput());
+    return ended ? child.exitCode() : -1;
+}
+
+// Makes `path` (a file, or a folder when `mode` has S_IFDIR) owned by `uid` and `gid`, with `mode`.
+bool makeOwned(const QString &path, uid_t uid, gid_t gid, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const bool made = S_ISDIR(mode) ? QDir().mkpath(path) : QFile(path).open(QIODevice::WriteOnly);
+    return made && chown(name, uid, gid) == 0 && chmod(name, mode & 07777) == 0;
 }
 
 } // namespace
@@ -272,6 +324,7 @@ void TestPdfSignCoreWidget::fileChangedOnDiskChangesNothing_data()
     // After the dash: where the private copy finds room, the cache folder without one.
     QTest::newRow("rewritten in place, the cache full: the temporary folder serves") << "rewrite-temp";
     QTest::newRow("rewritten in place, no room for a copy") << "rewrite-none";
+    QTest::newRow("rewritten in place at the same size, its time put back, no room for a copy") << "samesize-none";
     QTest::newRow("truncated, no room for a copy") << "truncate-none";
     QTest::newRow("another document moved over it, no room for a copy") << "replace-none";
 }
@@ -304,6 +357,16 @@ void TestPdfSignCoreWidget::fileChangedOnDiskChangesNothing()
     }
     if (change == "rewrite")
         makePdf(copy, 1); // in place, the same file
+    if (change == "samesize") { // another document byte for byte but one, the time as it was
+        struct stat was;
+        QFile file(copy);
+        QVERIFY(::stat(QFile::encodeName(copy), &was) == 0 && file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        bytes[7] = bytes[7] == '7' ? '6' : '7'; // %PDF-1.x
+        QVERIFY(file.seek(0) && file.write(bytes) == bytes.size() && file.flush());
+        const timespec times[2] = {was.st_atim, was.st_mtim};
+        QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(copy), times, 0) == 0);
+    }
     if (change == "save")
         QVERIFY(w->savePdf(copy));
     const QDateTime before = QFileInfo(copy).lastModified();
@@ -825,15 +888,38 @@ void TestPdfSignCoreWidget::saveWritesTheTarget_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("linkedTo"); // empty: the name is the file itself
-    QTest::newRow("over an earlier file") << "signed.pdf" << "";
-    QTest::newRow("through a chain of links, the links stay") << "signed.pdf" << "archive/signed.pdf";
-    QTest::newRow("a name of 250 bytes") << QString(82, QChar(0x7b7e)) + ".pdf" << "";
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("over an earlier file") << "signed.pdf" << "" << "";
+    QTest::newRow("through a chain of links, the links stay") << "signed.pdf" << "archive/signed.pdf" << "";
+    QTest::newRow("a name of 250 bytes") << QString(82, QChar(0x7b7e)) + ".pdf" << "" << "";
+    QTest::newRow("a file of two names: both hold the signed document") << "signed.pdf" << "" << "hardlink";
+    QTest::newRow("a new name beside a killed copy's leftover: nothing left") << "new.pdf" << "" << "leftover";
+    QTest::newRow("a colleague's file in the office folder keeps owner and group") << "office/theirs.pdf" << "" << "colleague";
+    QTest::newRow("one's own file of the office group keeps its group") << "office/mine.pdf" << "" << "group";
+    QTest::newRow("a writable file in a folder that takes no new file") << "locked/mine.pdf" << "" << "locked";
 }
 
 void TestPdfSignCoreWidget::saveWritesTheTarget()
 {
     QFETCH(QString, name);
     QFETCH(QString, linkedTo);
+    QFETCH(QString, setup);
+    const QString target = dir->filePath(name);
+    if (setup == "colleague" || setup == "group" || setup == "locked") {
+        if (geteuid() != 0)
+            QSKIP("playing the colleague and the signer takes root");
+        const uid_t owner = setup == "colleague" ? Colleague : Signer;
+        const mode_t mode = setup == "locked" ? 0644 : 0660;
+        const QString folder = QFileInfo(target).absolutePath();
+        QVERIFY(makeOwned(folder, 0, Office, S_IFDIR | 0770));
+        QVERIFY(makeOwned(target, owner, Office, S_IFREG | mode));
+        QVERIFY(chmod(QFile::encodeName(folder), setup == "colleague" ? 02770 : setup == "group" ? 0770 : 0555) == 0);
+        QString out;
+        QCOMPARE(saveAsSigner(*dir, {threePages, target, "1"}, &out), 0); // the target holds the save
+        QCOMPARE(out, QString());
+        QCOMPARE(ownership(target), QString("%1 %2 %3").arg(owner).arg(Office).arg(mode, 0, 8));
+        return;
+    }
     QVERIFY(!w->savePdf(dir->filePath("x.pdf")));
     openAndWait(threePages);
     QVERIFY(!w->savePdf(QString()));
@@ -842,19 +928,22 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
     PdfSignData data;
     data.tags << tagWithImage(1, 100, 1, redPng(), QString());
     w->applySignData(data);
-    const QString target = dir->filePath(name);
     const QString file = linkedTo.isEmpty() ? target : dir->filePath(linkedTo);
     QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
     if (!linkedTo.isEmpty()) { // signed.pdf -> hop -> archive/signed.pdf
         QVERIFY(QFile::link("hop", target));
         QVERIFY(QFile::link(linkedTo, dir->filePath("hop")));
     }
-    QFile old(file);
+    const QString leftover = dir->filePath(".inkwarden-k1lled00");
+    QFile old(setup == "leftover" ? leftover : file);
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
     const auto kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
-    QVERIFY(QFile::setPermissions(file, kept));
+    QVERIFY(QFile::setPermissions(old.fileName(), kept));
+    const QString second = dir->filePath("second name.pdf");
+    if (setup == "hardlink")
+        QVERIFY(::link(QFile::encodeName(file), QFile::encodeName(second)) == 0);
 
     CapturedLog log;
     QVERIFY(w->savePdf(target));
@@ -865,12 +954,17 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
     QCOMPARE(TestPdf::imageMatrices(target, 0).size(), 1);
     QCOMPARE(PdfHandler::instance()->pageCount(), 3);
     QCOMPARE(QFileInfo(target).isSymLink(), !linkedTo.isEmpty());
-    QCOMPARE(QFileInfo(file).permissions(), kept | QFileDevice::ReadUser | QFileDevice::WriteUser);
-    // The intermediate file, then the target: each flushed, linked or renamed, its folder flushed.
+    QCOMPARE(ownership(file).section(' ', 2).toUInt(nullptr, 8), setup == "leftover" ? newFileMode() : 0640);
+    QVERIFY(!QFile::exists(leftover));
+    if (setup == "hardlink") // the other name holds the signed document too
+        QCOMPARE(TestPdf::imageMatrices(second, 0).size(), 1);
+    // The intermediate file, then the target: each flushed, linked or renamed, its folder flushed;
+    // a file of two names is flushed where it is.
     QString steps;
     for (const QString &line : log.all().filter(QRegularExpression("^File step: ")))
         steps += line.startsWith("File step: flush folder") ? QChar('D') : line.at(11).toUpper();
-    QVERIFY2(QRegularExpression("^(F(L|R|LR)D){2}$").match(steps).hasMatch(), qPrintable(steps));
+    const QString way = setup == "hardlink" ? "F" : "F(L|R|LR)D";
+    QVERIFY2(QRegularExpression("^F(L|R|LR)D" + way + "$").match(steps).hasMatch(), qPrintable(steps));
 }
 
 void TestPdfSignCoreWidget::saveFailures_data()
@@ -880,9 +974,14 @@ void TestPdfSignCoreWidget::saveFailures_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("read-only target") << "readonly" << "target" << "no permission to write the file";
     QTest::newRow("target folder missing") << "nofolder" << "target" << "the folder does not exist";
-    QTest::newRow("target is a folder") << "folder" << "target" << "the document could not be written";
+    QTest::newRow("target is a folder") << "folder" << "target" << "this is a folder, not a file";
+    QTest::newRow("link round in a loop") << "loop" << "target" << "the link leads round in a loop and names no file";
+    QTest::newRow("link into a missing folder names the folder") << "dangling" << "gone" << "the folder does not exist";
+    QTest::newRow("link to a folder names the folder") << "linkfolder" << "afolder" << "this is a folder, not a file";
+    QTest::newRow("new file in a folder that takes none names the folder")
+        << "lockednew" << "locked" << "no permission to add a file to the folder";
     QTest::newRow("handler cannot write, stale file in the way")
-        << "stale" << "intermediate" << "the document could not be written";
+        << "stale" << "intermediate" << "this is a folder, not a file";
     QTest::newRow("writer killed, as by pdfium on a damaged file")
         << "killed" << "intermediate" << "the PDF writer stopped before it finished";
     QTest::newRow("target under /proc") << "proc" << "target" << "the document could not be written";
@@ -890,7 +989,7 @@ void TestPdfSignCoreWidget::saveFailures_data()
     QTest::newRow("data folder cannot be made") << "nodata" << "data" << "the folder could not be created";
     QTest::newRow("Escape, close and a drag during a long save reach nothing")
         << "input" << "intermediate" << "the PDF writer stopped before it finished";
-    // Saved, or failed for want of memory; never ended by it.
+    // Saved, or refused for want of memory and for nothing else; never ended by it.
     QTest::newRow("300 tags sharing one picture in 1.8 GB of address space") << "capped" << "" << "";
 }
 
@@ -916,6 +1015,21 @@ void TestPdfSignCoreWidget::saveFailures()
         target = dir->filePath("folder.pdf");
         QVERIFY(QDir().mkpath(target));
     }
+    if (situation == "loop")
+        QVERIFY(QFile::link("loop.pdf", target = dir->filePath("loop.pdf")));
+    if (situation == "dangling")
+        QVERIFY(QFile::link("gone/real.pdf", target = dir->filePath("link.pdf")));
+    if (situation == "linkfolder")
+        QVERIFY(QDir().mkpath(dir->filePath("afolder")) && QFile::link("afolder", target = dir->filePath("link.pdf")));
+    if (situation == "lockednew") {
+        if (geteuid() != 0)
+            QSKIP("a folder that takes no new file holds one back from root");
+        QVERIFY(makeOwned(dir->filePath(failing), 0, 0, S_IFDIR | 0555));
+        QString out;
+        QCOMPARE(saveAsSigner(*dir, {threePages, dir->filePath(failing + "/new.pdf"), "1"}, &out), 3);
+        QCOMPARE(out, QString("Failed to save PDF\nFile: %1\nReason: %2\n").arg(dir->filePath(failing), reason));
+        return;
+    }
     if (situation == "stale") {
         // A folder in place of the intermediate file: the holder's save fails, and what lies
         // there must not be taken for this save's output.
@@ -933,7 +1047,9 @@ void TestPdfSignCoreWidget::saveFailures()
         QProcess child;
         child.start("/bin/sh", {"-c", "ulimit -v 1800000 && exec \"$0\" \"$@\"", SAVECHILD_PATH, threePages, target, "1", "300"});
         QVERIFY(child.waitForFinished(600000) && child.exitStatus() == QProcess::NormalExit);
-        QVERIFY(child.exitCode() == 0 || child.exitCode() == 4);
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const QRegularExpression noMemory("^Failed to save PDF\nFile: [^\n]*\nReason: there is not enough memory\n$");
+        QVERIFY2(child.exitCode() == 0 ? out.isEmpty() : child.exitCode() == 4 && noMemory.match(out).hasMatch(), qPrintable(out));
         const int saved = child.exitCode() == 0 ? 100 : 0;
         for (int page = 0; page < 3; ++page)
             QCOMPARE(TestPdf::imageMatrices(target, page).size(), saved);
@@ -975,7 +1091,10 @@ void TestPdfSignCoreWidget::saveFailures()
     QVERIFY(w->hasDocument());
     QCOMPARE(PdfHandler::instance()->pageCount(), 3);
     // The operator learns which file failed and why.
-    const QString file = failing == "target" ? target : failing == "data" ? dataFolder : PdfHandler::intermediateFilePath();
+    const QString file = failing == "target"         ? target
+                         : failing == "data"         ? dataFolder
+                         : failing == "intermediate" ? PdfHandler::intermediateFilePath()
+                                                     : dir->filePath(failing);
     QCOMPARE(errors, QStringList({QString("Failed to save PDF\nFile: %1\nReason: %2").arg(file, reason)}));
     QVERIFY(infos.isEmpty());
     QFile kept(dir->filePath("target.pdf"));
@@ -1012,7 +1131,7 @@ void TestPdfSignCoreWidget::twoCopiesSavingAtOnceKeepTheirOwnDocuments()
         QCOMPARE(QDir(dir->filePath("cache/savechild")).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
     QCOMPARE(copy.exitCode(), 0);
-    QCOMPARE(QFileInfo(dir->filePath("new.pdf")).permissions(), QFileInfo(dir->filePath("first.pdf")).permissions());
+    QCOMPARE(ownership(dir->filePath("new.pdf")).section(' ', 2).toUInt(nullptr, 8), uint(newFileMode()));
     QDirIterator left(dir->path(), {".inkwarden-*", ".scratch.*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     QVERIFY2(!left.hasNext(), qPrintable(left.next()));
 }
