@@ -163,6 +163,15 @@ bool PdfHandler::open(const platform::ScratchFile &source, OpenFailure::Reason *
         closePages();
         return false;
     }
+    // Without its first page (a page tree that loops, say) nothing shows, and no save could write it.
+    FPDF_PAGE first = FPDF_LoadPage(m_document, 0);
+    if (!first) {
+        qWarning() << "Failed to load page:" << 0;
+        *why = OpenFailure::Damaged;
+        closePages();
+        return false;
+    }
+    FPDF_ClosePage(first);
     return true;
 }
 

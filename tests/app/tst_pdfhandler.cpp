@@ -186,6 +186,7 @@ void PdfHandlerTest::loadFailsCleanly_data()
     QTest::newRow("no pages") << "nopages" << int(OpenFailure::NoPages);
     QTest::newRow("truncated") << "truncated" << int(OpenFailure::Damaged);
     QTest::newRow("picture renamed .pdf") << "picture" << int(OpenFailure::Damaged);
+    QTest::newRow("page tree loops at page 1") << "looping" << int(OpenFailure::Damaged);
     QTest::newRow("unreadable") << "unreadable" << int(OpenFailure::Permission);
     // Nobody writes to the pipe nor reads the device: a load that waited on either never ends.
     QTest::newRow("pipe") << "fifo" << int(OpenFailure::NotRegular);
@@ -215,6 +216,8 @@ void PdfHandlerTest::loadFailsCleanly()
     } else if (kind == QLatin1String("truncated")) {
         QVERIFY(QFile::copy(path("content.pdf"), file));
         QVERIFY(QFile::resize(file, 300));
+    } else if (kind == QLatin1String("looping")) {
+        QVERIFY(TestPdf::writeLooping(file, 0));
     } else if (kind == QLatin1String("picture")) {
         QVERIFY(QImage(QSize(40, 20), QImage::Format_RGB32).save(file, "PNG"));
     } else if (kind == QLatin1String("unreadable")) {

@@ -423,10 +423,12 @@ void TestPdfSignCoreWidget::addTagAtCenterFromSettings_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("defaultType");
     QTest::addColumn<int>("type");
-    QTest::newRow("defaults") << 128 << 1 << 1;
-    QTest::newRow("fingerprint") << 128 << 2 << 2;
-    QTest::newRow("huge width, unknown type") << 9999 << 7 << 1;
-    QTest::newRow("zero width, type 0") << 0 << 0 << 1;
+    QTest::addColumn<bool>("loads"); // the page in view
+    QTest::newRow("defaults") << 128 << 1 << 1 << true;
+    QTest::newRow("fingerprint") << 128 << 2 << 2 << true;
+    QTest::newRow("huge width, unknown type") << 9999 << 7 << 1 << true;
+    QTest::newRow("zero width, type 0") << 0 << 0 << 1 << true;
+    QTest::newRow("page 2 of a looping page tree") << 128 << 1 << 1 << false;
 }
 
 void TestPdfSignCoreWidget::addTagAtCenterFromSettings()
@@ -434,11 +436,21 @@ void TestPdfSignCoreWidget::addTagAtCenterFromSettings()
     QFETCH(int, width);
     QFETCH(int, defaultType);
     QFETCH(int, type);
+    QFETCH(bool, loads);
     QVERIFY(!w->addTagAtCenter());
-    openAndWait(threePages);
+    const QString looping = dir->filePath("looping.pdf");
+    QVERIFY(loads || TestPdf::writeLooping(looping, 1));
+    openAndWait(loads ? threePages : looping);
     config->setValue("sign/tagWidth", width);
     config->setValue("sign/defaultType", defaultType);
     QSignalSpy count(w.get(), &PdfSignCoreWidget::tagCountChanged);
+    if (!loads) {
+        w->gotoPage(2);
+        QVERIFY(!w->addTagAtCenter());
+        QCOMPARE(label(1)->text(), QString("Page 2"));
+        QVERIFY(count.isEmpty() && tags().isEmpty());
+        return;
+    }
 
     QVERIFY(w->addTagAtCenter());
     QCOMPARE(count.size(), 1);
