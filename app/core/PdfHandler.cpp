@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <limits>
 #include <new>
+#include <sys/stat.h>
 
 QSharedPointer<PdfHandler> PdfHandler::instance()
 {
@@ -95,15 +96,21 @@ bool PdfHandler::loadDocument(const QString &path, OpenFailure::Reason *why)
     OpenFailure::Reason unasked;
     if (!why)
         why = &unasked;
-    if (!QFileInfo::exists(path)) {
-        qWarning().noquote() << "File does not exist:" << path;
-        *why = OpenFailure::NotFound;
+    const std::string file = QFile::encodeName(path).toStdString();
+    // A folder on the way that this user may not enter hides whether the file is there at all.
+    struct stat info;
+    if (::stat(file.c_str(), &info) != 0) {
+        const int error = errno;
+        *why = OpenFailure::ofError(error);
+        if (*why == OpenFailure::NotFound)
+            qWarning().noquote() << "File does not exist:" << path;
+        else
+            qWarning().noquote() << "Failed to load PDF document:" << path << qt_error_string(error);
         return false;
     }
     // On disk, not in memory: its size costs no memory, and pdfium reads it only as it needs.
     // Without room in the cache folder, the system's temporary folder may have some.
     auto source = std::make_unique<platform::ScratchFile>();
-    const std::string file = QFile::encodeName(path).toStdString();
     int error = ENOENT;
     for (const QString &folder : {QStandardPaths::writableLocation(QStandardPaths::CacheLocation), QDir::tempPath()}) {
         if (QDir().mkpath(folder) && (error = source->copyOf(file, QFile::encodeName(folder).toStdString())) == 0)

@@ -8,7 +8,10 @@
 
 #include <csignal>
 #include <dlfcn.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -188,6 +191,7 @@ void PdfHandlerTest::loadFailsCleanly_data()
     QTest::newRow("picture renamed .pdf") << "picture" << int(OpenFailure::Damaged);
     QTest::newRow("page tree loops at page 1") << "looping" << int(OpenFailure::Damaged);
     QTest::newRow("unreadable") << "unreadable" << int(OpenFailure::Permission);
+    QTest::newRow("in a folder this user may not enter") << "shut out" << int(OpenFailure::Permission);
     // Nobody writes to the pipe nor reads the device: a load that waited on either never ends.
     QTest::newRow("pipe") << "fifo" << int(OpenFailure::NotRegular);
     QTest::newRow("folder") << "folder" << int(OpenFailure::NotRegular);
@@ -224,6 +228,11 @@ void PdfHandlerTest::loadFailsCleanly()
         QVERIFY(QFile(file).open(QIODevice::WriteOnly) && QFile::setPermissions(file, QFileDevice::WriteOwner));
         if (QFile(file).open(QIODevice::ReadOnly)) // the superuser reads it anyway, but not this one
             file = QStringLiteral("/proc/sys/vm/compact_memory");
+    } else if (kind == QLatin1String("shut out")) {
+        file = path(QStringLiteral("shut/a4.pdf"));
+        QVERIFY(QDir().mkpath(path("shut")) && QFile::copy(path("a4.pdf"), file));
+        QVERIFY(QFile::setPermissions(path("shut"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther));
     } else if (kind == QLatin1String("fifo")) {
         QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     } else if (kind == QLatin1String("folder")) {
@@ -235,6 +244,20 @@ void PdfHandlerTest::loadFailsCleanly()
     QVERIFY(handler->loadDocument(path("a4.pdf")));
     handler->setSignData(dataOf({makeTag(1, QRect(100, 100, 400, 200), 1)}), false);
     OpenFailure::Reason why = OpenFailure::NotRead;
+    if (kind == QLatin1String("shut out")) {
+        // The superuser enters any folder: the load runs in a child that is nobody then.
+        const pid_t child = fork();
+        if (child == 0) {
+            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(100);
+            _exit(handler->loadDocument(file, &why) ? 101 : int(why));
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), reason);
+        return;
+    }
     QVERIFY(!handler->loadDocument(file, &why));
     QCOMPARE(int(why), reason);
     QCOMPARE(handler->pageCount(), 0);
