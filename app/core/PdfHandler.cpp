@@ -322,9 +322,10 @@ bool PdfHandler::writeSaved(const QString &target, QByteArray *saved, SaveFailur
     const QString path = intermediateFilePath();
     const QString folder = QFileInfo(path).absolutePath();
     // An empty file in the failure is the document's target.
+    const QString document = target.isEmpty() ? path : target;
     const auto failed = [&](const SaveFailure &failure) {
         *why = failure;
-        qWarning().noquote() << "Failed to write:" << (failure.file.isEmpty() ? path : failure.file) << "-"
+        qWarning().noquote() << "Failed to write:" << (failure.file.isEmpty() ? document : failure.file) << "-"
                              << failure.text();
         return false;
     };

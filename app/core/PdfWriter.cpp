@@ -218,7 +218,7 @@ PdfWriter::Result PdfWriter::run(int document, bool insert, const std::vector<Pa
     case platform::child::Outcome::Died:
         qWarning().noquote() << "PDF writer stopped by signal" << outcome.code << "while saving:" << path;
         if (!toldWhy)
-            result.failure.reason = SaveFailure::WriterStopped;
+            result.failure.reason = SaveFailure::TargetUnchanged;
         break;
     case platform::child::Outcome::Silent:
         qWarning().noquote() << "PDF writer reported nothing for" << SilenceMs / 1000 << "s and was stopped:" << path;
@@ -226,15 +226,15 @@ PdfWriter::Result PdfWriter::run(int document, bool insert, const std::vector<Pa
         break;
     case platform::child::Outcome::SanitizerReport:
         qWarning().noquote() << "PDF writer stopped by a sanitizer's report while saving:" << path;
-        result.failure.reason = SaveFailure::WriterStopped;
+        result.failure.reason = SaveFailure::TargetUnchanged;
         break;
     case platform::child::Outcome::Finished:
         result.ok = outcome.code == 0 && written;
         break;
     }
-    // The writer's own troubles are told against the file it was writing.
-    if (!result.ok && (result.failure.reason == SaveFailure::WriterStopped
-                       || result.failure.reason == SaveFailure::WriterSilent
+    // The writer's own troubles are told against the file it was writing; a writer that ended
+    // before it finished is told against the target, which nothing touched.
+    if (!result.ok && (result.failure.reason == SaveFailure::WriterSilent
                        || result.failure.reason == SaveFailure::NoMemory))
         result.failure.file = path;
 #ifdef INKWARDEN_SANITIZED

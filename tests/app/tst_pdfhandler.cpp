@@ -658,7 +658,7 @@ void PdfHandlerTest::failedSaveLeavesNothing_data()
     QTest::newRow("output folder is a file") << "folder" << int(SaveFailure::FolderNotCreated);
     QTest::newRow("write cut short over an earlier save") << "cut" << int(SaveFailure::DiskFull);
     // As pdfium stopping the process on a damaged document would.
-    QTest::newRow("writer killed by a signal") << "killed" << int(SaveFailure::WriterStopped);
+    QTest::newRow("writer killed by a signal") << "killed" << int(SaveFailure::TargetUnchanged);
     QTest::newRow("page 2 cannot be loaded") << "page" << int(SaveFailure::PageNotLoaded);
     QTest::newRow("output past the bound, lowered to 64 KiB") << "bound" << int(SaveFailure::OutputTooLarge);
     QTest::newRow("one stream past 2 GiB") << "stream" << int(SaveFailure::DocumentTooLarge);
@@ -712,8 +712,7 @@ void PdfHandlerTest::failedSaveLeavesNothing()
         if (QFile::exists(writer + ".away")) // back, over the copy that cannot be run where there is one
             QVERIFY((QFile::remove(writer), QFile::rename(writer + ".away", writer)));
         // Told against the file written, the writer, or (none) the document's target.
-        QCOMPARE(why.file, obstacle == "cut" || obstacle == "killed" ? target
-                           : reason == SaveFailure::WriterNotStarted ? writer : QString());
+        QCOMPARE(why.file, obstacle == "cut" ? target : reason == SaveFailure::WriterNotStarted ? writer : QString());
         QCOMPARE(why.page, obstacle == "page" ? 2 : 0);
         QCOMPARE(handler->pageCount(), obstacle == "page" ? 2 : 1);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());

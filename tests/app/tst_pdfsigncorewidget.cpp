@@ -896,12 +896,12 @@ void TestPdfSignCoreWidget::saveFailures_data()
     QTest::newRow("handler cannot write, stale file in the way")
         << "stale" << "intermediate" << "the document could not be written";
     QTest::newRow("writer killed, as by pdfium on a damaged file")
-        << "killed" << "intermediate" << "the PDF writer stopped before it finished";
+        << "killed" << "target" << "the document could not be written; the file is unchanged";
     QTest::newRow("target under /proc") << "proc" << "target" << "the document could not be written";
     QTest::newRow("intermediate folder full") << "full" << "intermediate" << "the disk is full";
     QTest::newRow("data folder cannot be made") << "nodata" << "data" << "the folder could not be created";
     QTest::newRow("Escape, close and a drag during a long save reach nothing")
-        << "input" << "intermediate" << "the PDF writer stopped before it finished";
+        << "input" << "target" << "the document could not be written; the file is unchanged";
     // Saved, or failed for want of memory; never ended by it.
     QTest::newRow("300 tags sharing one picture in 1.8 GB of address space") << "capped" << "" << "";
 }
