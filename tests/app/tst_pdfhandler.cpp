@@ -1,5 +1,6 @@
 #include "ImageBase64.h"
 #include "PdfHandler.h"
+#include "PdfWriterProtocol.h"
 #include "TestPdf.h"
 
 #include <QtTest>
@@ -664,6 +665,8 @@ void PdfHandlerTest::failedSaveLeavesNothing_data()
     QTest::newRow("one stream past 2 GiB") << "stream" << int(SaveFailure::DocumentTooLarge);
     QTest::newRow("no writer beside the program") << "no writer" << int(SaveFailure::WriterNotStarted);
     QTest::newRow("writer not executable") << "writer mode" << int(SaveFailure::WriterNotStarted);
+    QTest::newRow("report of page 2147483647 not loaded") << "page report" << int(SaveFailure::TargetUnchanged);
+    QTest::newRow("report of a document written, 1e300 bytes") << "size report" << int(SaveFailure::TargetUnchanged);
 }
 
 void PdfHandlerTest::failedSaveLeavesNothing()
@@ -706,6 +709,18 @@ void PdfHandlerTest::failedSaveLeavesNothing()
             QVERIFY(QFile::rename(writer, writer + ".away"));
         if (obstacle == "writer mode")
             QVERIFY(QFile::copy(writer + ".away", writer) && QFile::setPermissions(writer, QFileDevice::ReadOwner));
+        if (obstacle.endsWith("report")) { // a writer gone wrong, in place of the real one
+            const bool page = obstacle == "page report";
+            const PdfWriterProtocol::Event event{page ? PdfWriterProtocol::PageNotLoaded : PdfWriterProtocol::Written,
+                                                 page ? std::numeric_limits<int32_t>::max() : 0, {page ? 0 : 1e300}};
+            QFile report(path("report"));
+            QVERIFY(report.open(QIODevice::WriteOnly) && report.write(reinterpret_cast<const char *>(&event), sizeof event));
+            QFile fake(writer);
+            QVERIFY(QFile::rename(writer, writer + ".away") && fake.open(QIODevice::WriteOnly));
+            fake.write("#!/bin/sh\ncat >/dev/null\ncat '" + QFile::encodeName(report.fileName()) + "' >&5\nexit "
+                       + (page ? "1" : "0") + "\n");
+            QVERIFY(fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
         why.reason = SaveFailure::Damaged;
         QVERIFY(!handler->save(nullptr, &why));
         qunsetenv("INKWARDEN_PDF_OUTPUT_LIMIT");
