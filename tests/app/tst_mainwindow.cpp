@@ -35,6 +35,7 @@ public:
     QStringList texts;
     QStringList titles;
     int fileDialogs = 0;
+    QString choice; // the one answer to the next file dialog; none cancels it
 
     ModalWatcher()
     {
@@ -58,12 +59,25 @@ private:
             }
             box->close();
         } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            if (dialog == accepting)
+                return;
             ++fileDialogs;
-            dialog->reject();
+            if (choice.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(std::exchange(choice, QString()));
+            // As the Open button does, from outside this timer, which answers a box the dialog may show.
+            accepting = dialog;
+            QTimer::singleShot(0, dialog, [this, dialog] {
+                static_cast<QDialog *>(dialog)->accept();
+                accepting = nullptr;
+            });
         }
     }
 
     QTimer timer;
+    QPointer<QFileDialog> accepting;
 };
 
 // The main window with a plain window standing in where the signing window opens.
@@ -280,6 +294,12 @@ private slots:
         QCOMPARE(spin->maximum(), 0);
         QCOMPARE(control(window, "bottomTotalPageLabel")->property("documentOpen").toBool(), false);
         QCOMPARE(control(window, "bottomFrame")->property("documentOpen").toBool(), false);
+
+        // A file the dialog cannot see goes to the editor, which tells why it cannot be opened.
+        watcher->choice = folder.filePath(QStringLiteral("absent.pdf"));
+        QTest::mouseClick(control<QToolButton>(window, "openBtn"), Qt::LeftButton);
+        QCOMPARE(watcher->texts, QStringList({"Failed to open PDF\nFile: " + folder.filePath(QStringLiteral("absent.pdf"))
+                                              + "\nReason: the file does not exist"}));
     }
 
     void oneDocumentPage()
