@@ -42,24 +42,13 @@ bool TestPdf::writeBlank(const QString &path, const QVector<TestPage> &pages)
     return ok;
 }
 
-bool TestPdf::writeLooping(const QString &path, int sound)
+bool TestPdf::writeLooping(const QString &path, bool afterOnePage)
 {
-    QByteArray kids;
-    QVector<QByteArray> objects{"<</Type/Catalog/Pages 2 0 R>>", ""};
-    for (int i = 0; i < sound; ++i) {
-        kids += QByteArray::number(objects.size() + 1) + " 0 R ";
-        objects << "<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]>>";
-    }
-    objects[1] = "<</Type/Pages/Kids[" + kids + "2 0 R]/Count " + QByteArray::number(sound + 1) + ">>";
-    QByteArray pdf = "%PDF-1.4\n";
-    QByteArray xref = "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (int i = 0; i < objects.size(); ++i) {
-        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const int start = pdf.size();
-    pdf += xref + "trailer\n<</Size " + QByteArray::number(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n"
-           + QByteArray::number(start) + "\n%%EOF\n";
+    // No cross-reference table: pdfium rebuilds it from the objects.
+    const QByteArray pdf = "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids["
+                           + QByteArray(afterOnePage ? "3 0 R 2 0 R]/Count 2" : "2 0 R]/Count 1")
+                           + ">> endobj\n3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]>> endobj\n"
+                             "trailer <</Root 1 0 R>>\n%%EOF\n";
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
 }

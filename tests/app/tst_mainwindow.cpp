@@ -58,21 +58,13 @@ private:
                 }
             }
             box->close();
-        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            if (dialog == accepting)
-                return;
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal); dialog && dialog != accepting) {
             ++fileDialogs;
-            if (choice.isEmpty()) {
-                dialog->reject();
-                return;
-            }
+            if (choice.isEmpty())
+                return dialog->reject();
+            // As its Open button, from outside this timer, which answers a box the dialog may show.
             dialog->selectFile(std::exchange(choice, QString()));
-            // As the Open button does, from outside this timer, which answers a box the dialog may show.
-            accepting = dialog;
-            QTimer::singleShot(0, dialog, [this, dialog] {
-                static_cast<QDialog *>(dialog)->accept();
-                accepting = nullptr;
-            });
+            QTimer::singleShot(0, accepting = dialog, [this] { static_cast<QDialog *>(accepting.data())->accept(), accepting = nullptr; });
         }
     }
 

@@ -9,10 +9,8 @@
 
 #include <csignal>
 #include <dlfcn.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -222,7 +220,7 @@ void PdfHandlerTest::loadFailsCleanly()
         QVERIFY(QFile::copy(path("content.pdf"), file));
         QVERIFY(QFile::resize(file, 300));
     } else if (kind == QLatin1String("looping")) {
-        QVERIFY(TestPdf::writeLooping(file, 0));
+        QVERIFY(TestPdf::writeLooping(file, false));
     } else if (kind == QLatin1String("picture")) {
         QVERIFY(QImage(QSize(40, 20), QImage::Format_RGB32).save(file, "PNG"));
     } else if (kind == QLatin1String("unreadable")) {
@@ -231,9 +229,8 @@ void PdfHandlerTest::loadFailsCleanly()
             file = QStringLiteral("/proc/sys/vm/compact_memory");
     } else if (kind == QLatin1String("shut out")) {
         file = path(QStringLiteral("shut/a4.pdf"));
-        QVERIFY(QDir().mkpath(path("shut")) && QFile::copy(path("a4.pdf"), file));
-        QVERIFY(QFile::setPermissions(path("shut"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther));
+        QVERIFY(QDir().mkpath(path("shut")) && QFile::copy(path("a4.pdf"), file) && QFile::setPermissions(path("shut"), {})
+                && QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther));
     } else if (kind == QLatin1String("fifo")) {
         QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     } else if (kind == QLatin1String("folder")) {
@@ -245,17 +242,13 @@ void PdfHandlerTest::loadFailsCleanly()
     QVERIFY(handler->loadDocument(path("a4.pdf")));
     handler->setSignData(dataOf({makeTag(1, QRect(100, 100, 400, 200), 1)}), false);
     OpenFailure::Reason why = OpenFailure::NotRead;
-    if (kind == QLatin1String("shut out")) {
-        // The superuser enters any folder: the load runs in a child that is nobody then.
+    if (kind == QLatin1String("shut out")) { // the superuser enters any folder: a child that is nobody loads
         const pid_t child = fork();
-        if (child == 0) {
-            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-                _exit(100);
-            _exit(handler->loadDocument(file, &why) ? 101 : int(why));
-        }
+        if (child == 0)
+            _exit(geteuid() == 0 && (setgid(65534) || setuid(65534)) ? 100
+                  : handler->loadDocument(file, &why)                                       ? 101 : int(why));
         int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
+        QVERIFY(waitpid(child, &status, 0) == child && WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), reason);
         return;
     }
@@ -709,17 +702,15 @@ void PdfHandlerTest::failedSaveLeavesNothing()
             QVERIFY(QFile::rename(writer, writer + ".away"));
         if (obstacle == "writer mode")
             QVERIFY(QFile::copy(writer + ".away", writer) && QFile::setPermissions(writer, QFileDevice::ReadOwner));
-        if (obstacle.endsWith("report")) { // a writer gone wrong, in place of the real one
+        if (obstacle.endsWith("report")) { // a writer gone wrong in place of the real one: its report, then exit 0
             const bool page = obstacle == "page report";
             const PdfWriterProtocol::Event event{page ? PdfWriterProtocol::PageNotLoaded : PdfWriterProtocol::Written,
                                                  page ? std::numeric_limits<int32_t>::max() : 0, {page ? 0 : 1e300}};
-            QFile report(path("report"));
-            QVERIFY(report.open(QIODevice::WriteOnly) && report.write(reinterpret_cast<const char *>(&event), sizeof event));
-            QFile fake(writer);
-            QVERIFY(QFile::rename(writer, writer + ".away") && fake.open(QIODevice::WriteOnly));
-            fake.write("#!/bin/sh\ncat >/dev/null\ncat '" + QFile::encodeName(report.fileName()) + "' >&5\nexit "
-                       + (page ? "1" : "0") + "\n");
-            QVERIFY(fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            QFile report(path("report")), fake(writer);
+            QVERIFY(report.open(QIODevice::WriteOnly) && report.write(reinterpret_cast<const char *>(&event), sizeof event)
+                    && QFile::rename(writer, writer + ".away") && fake.open(QIODevice::WriteOnly)
+                    && fake.write("#!/bin/sh\ncat >/dev/null\ncat '" + QFile::encodeName(report.fileName()) + "' >&5\n")
+                    && fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         }
         why.reason = SaveFailure::Damaged;
         QVERIFY(!handler->save(nullptr, &why));

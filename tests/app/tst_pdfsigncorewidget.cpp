@@ -423,12 +423,11 @@ void TestPdfSignCoreWidget::addTagAtCenterFromSettings_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("defaultType");
     QTest::addColumn<int>("type");
-    QTest::addColumn<bool>("loads"); // the page in view
-    QTest::newRow("defaults") << 128 << 1 << 1 << true;
-    QTest::newRow("fingerprint") << 128 << 2 << 2 << true;
-    QTest::newRow("huge width, unknown type") << 9999 << 7 << 1 << true;
-    QTest::newRow("zero width, type 0") << 0 << 0 << 1 << true;
-    QTest::newRow("page 2 of a looping page tree") << 128 << 1 << 1 << false;
+    QTest::newRow("defaults") << 128 << 1 << 1;
+    QTest::newRow("fingerprint") << 128 << 2 << 2;
+    QTest::newRow("huge width, unknown type") << 9999 << 7 << 1;
+    QTest::newRow("zero width, type 0") << 0 << 0 << 1;
+    QTest::newRow("page 2 of a looping page tree: no tag") << 128 << 1 << 0;
 }
 
 void TestPdfSignCoreWidget::addTagAtCenterFromSettings()
@@ -436,19 +435,16 @@ void TestPdfSignCoreWidget::addTagAtCenterFromSettings()
     QFETCH(int, width);
     QFETCH(int, defaultType);
     QFETCH(int, type);
-    QFETCH(bool, loads);
     QVERIFY(!w->addTagAtCenter());
     const QString looping = dir->filePath("looping.pdf");
-    QVERIFY(loads || TestPdf::writeLooping(looping, 1));
-    openAndWait(loads ? threePages : looping);
+    QVERIFY(type || TestPdf::writeLooping(looping, true));
+    openAndWait(type ? threePages : looping);
     config->setValue("sign/tagWidth", width);
     config->setValue("sign/defaultType", defaultType);
     QSignalSpy count(w.get(), &PdfSignCoreWidget::tagCountChanged);
-    if (!loads) {
+    if (!type) { // the page shows as its placeholder
         w->gotoPage(2);
-        QVERIFY(!w->addTagAtCenter());
-        QCOMPARE(label(1)->text(), QString("Page 2"));
-        QVERIFY(count.isEmpty() && tags().isEmpty());
+        QVERIFY(!w->addTagAtCenter() && count.isEmpty() && label(1)->text() == "Page 2");
         return;
     }
 
