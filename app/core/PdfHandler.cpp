@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <limits>
 #include <new>
+#include <sys/stat.h>
 
 QSharedPointer<PdfHandler> PdfHandler::instance()
 {
@@ -96,15 +97,21 @@ bool PdfHandler::loadDocument(const QString &path, OpenFailure::Reason *why)
     OpenFailure::Reason unasked;
     if (!why)
         why = &unasked;
-    if (!QFileInfo::exists(path)) {
-        qWarning().noquote() << "File does not exist:" << path;
-        *why = OpenFailure::NotFound;
+    const std::string file = QFile::encodeName(path).toStdString();
+    // A folder on the way that this user may not enter hides whether the file is there at all.
+    struct stat info;
+    if (::stat(file.c_str(), &info) != 0) {
+        const int error = errno;
+        *why = OpenFailure::ofError(error);
+        if (*why == OpenFailure::NotFound)
+            qWarning().noquote() << "File does not exist:" << path;
+        else
+            qWarning().noquote() << "Failed to load PDF document:" << path << qt_error_string(error);
         return false;
     }
     // On disk, not in memory: its size costs no memory, and pdfium reads it only as it needs.
     // Without room in the cache folder, the system's temporary folder may have some.
     auto source = std::make_unique<platform::ScratchFile>();
-    const std::string file = QFile::encodeName(path).toStdString();
     int error = ENOENT;
     for (const QString &folder : {QStandardPaths::writableLocation(QStandardPaths::CacheLocation), QDir::tempPath()}) {
         if (QDir().mkpath(folder) && (error = source->copyOf(file, QFile::encodeName(folder).toStdString())) == 0)
@@ -164,6 +171,15 @@ bool PdfHandler::open(const platform::ScratchFile &source, OpenFailure::Reason *
         closePages();
         return false;
     }
+    // Without its first page (a page tree that loops, say) nothing shows, and no save could write it.
+    FPDF_PAGE first = FPDF_LoadPage(m_document, 0);
+    if (!first) {
+        qWarning() << "Failed to load page:" << 0;
+        *why = OpenFailure::Damaged;
+        closePages();
+        return false;
+    }
+    FPDF_ClosePage(first);
     return true;
 }
 
@@ -307,9 +323,10 @@ bool PdfHandler::writeSaved(const QString &target, QByteArray *saved, SaveFailur
     const QString path = intermediateFilePath();
     const QString folder = QFileInfo(path).absolutePath();
     // An empty file in the failure is the document's target.
+    const QString document = target.isEmpty() ? path : target;
     const auto failed = [&](const SaveFailure &failure) {
         *why = failure;
-        qWarning().noquote() << "Failed to write:" << (failure.file.isEmpty() ? path : failure.file) << "-"
+        qWarning().noquote() << "Failed to write:" << (failure.file.isEmpty() ? document : failure.file) << "-"
                              << failure.text();
         return false;
     };

@@ -94,7 +94,8 @@ private:
     PdfHandler();
 
     static void drawBase64Image(QPainter &painter, const QString &base64, int x, int y, int w, int h);
-    // False, with the reason, when pdfium cannot read the document or it has no pages.
+    // False, with the reason, when pdfium cannot read the document, it has no pages or its first
+    // page cannot be loaded.
     bool open(const platform::ScratchFile &source, OpenFailure::Reason *why);
     bool writeSaved(const QString &target, QByteArray *saved, SaveFailure *why);
     // The writer's complete output takes the intermediate name, then is put over the target.

@@ -10,6 +10,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <map>
@@ -35,6 +36,51 @@ bool endedByFault(const platform::child::Outcome &outcome)
     return false;
 }
 #endif
+
+// A figure of the report that is a whole number from `low` to `high`.
+bool whole(double figure, double low, double high)
+{
+    return std::isfinite(figure) && figure == std::trunc(figure) && figure >= low && figure <= high;
+}
+
+// Every field of an event within what the writer can mean by it for this job; anything else
+// comes from a writer gone wrong, and no figure of it is converted or acted on.
+bool inRange(const Event &event, const std::vector<PdfWriter::Page> &pages)
+{
+    const double *f = event.figures;
+    const double count = double(pages.size());
+    switch (Kind(event.kind)) {
+    case PageNotLoaded:
+    case NoPlace:
+    case ContentGenerated:
+        return std::any_of(pages.cbegin(), pages.cend(),
+                           [&event](const PdfWriter::Page &page) { return page.index == event.value; });
+    case ImagePlaced:
+        return std::all_of(f, f + 4, [](double figure) { return std::isfinite(figure); });
+    case WriteFailed:
+    case JobFailed:
+        return event.value > 0;
+    case PageDone:
+        return event.value >= 1 && event.value <= count && f[0] == count;
+    case Writing:
+    case Written:
+        return whole(f[0], 0, double(MaxOutput));
+    case OutputTooLarge:
+        return whole(f[0], 1, double(MaxOutput));
+    case ObjectFailed:
+    case BitmapFailed:
+    case SetBitmapFailed:
+    case MatrixFailed:
+    case ContentFailed:
+    case LoadFailed:
+    case SaveFailed:
+    case InfoLost:
+    case NoMemory:
+    case DocumentTooLarge:
+        return true;
+    }
+    return false; // no kind the writer sends
+}
 
 // Only the writer beside the program: a writer from elsewhere may belong to another build.
 QString writerProgram()
@@ -99,8 +145,17 @@ PdfWriter::Result PdfWriter::run(int document, bool insert, const std::vector<Pa
 {
     Result result;
     bool written = false;
+    bool refused = false; // the report went out of range: nothing after is believed
     // Each event as it comes: the log follows the save, and the progress goes to the caller.
     const auto tell = [&](const Event &event) {
+        if (refused)
+            return;
+        if (!inRange(event, pages)) {
+            qWarning().noquote() << "The PDF writer's report is out of range, event" << event.kind << "value"
+                                 << event.value << "- refused:" << path;
+            refused = true;
+            return;
+        }
         const double *f = event.figures;
         switch (Kind(event.kind)) {
         case PageNotLoaded:
@@ -218,7 +273,7 @@ PdfWriter::Result PdfWriter::run(int document, bool insert, const std::vector<Pa
     case platform::child::Outcome::Died:
         qWarning().noquote() << "PDF writer stopped by signal" << outcome.code << "while saving:" << path;
         if (!toldWhy)
-            result.failure.reason = SaveFailure::WriterStopped;
+            result.failure.reason = SaveFailure::TargetUnchanged;
         break;
     case platform::child::Outcome::Silent:
         qWarning().noquote() << "PDF writer reported nothing for" << SilenceMs / 1000 << "s and was stopped:" << path;
@@ -226,15 +281,19 @@ PdfWriter::Result PdfWriter::run(int document, bool insert, const std::vector<Pa
         break;
     case platform::child::Outcome::SanitizerReport:
         qWarning().noquote() << "PDF writer stopped by a sanitizer's report while saving:" << path;
-        result.failure.reason = SaveFailure::WriterStopped;
+        result.failure.reason = SaveFailure::TargetUnchanged;
         break;
     case platform::child::Outcome::Finished:
         result.ok = outcome.code == 0 && written;
         break;
     }
-    // The writer's own troubles are told against the file it was writing.
-    if (!result.ok && (result.failure.reason == SaveFailure::WriterStopped
-                       || result.failure.reason == SaveFailure::WriterSilent
+    if (refused) {
+        result.ok = false;
+        result.failure = {SaveFailure::TargetUnchanged};
+    }
+    // The writer's own troubles are told against the file it was writing; a writer that ended
+    // before it finished or went wrong is told against the target, which nothing touched.
+    if (!result.ok && (result.failure.reason == SaveFailure::WriterSilent
                        || result.failure.reason == SaveFailure::NoMemory))
         result.failure.file = path;
 #ifdef INKWARDEN_SANITIZED

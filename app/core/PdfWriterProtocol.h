@@ -6,6 +6,9 @@
 // and the report (events on a pipe, one of which comes at least per page, so silence means a hang).
 namespace PdfWriterProtocol {
 
+// pdfium writes the offsets of the cross-reference table as 32-bit numbers: no output passes this.
+constexpr int64_t MaxOutput = (int64_t(1) << 31) - 1;
+
 // The writer's descriptors besides its standard input, in the order they are given to it.
 enum Descriptor : int { DocumentFd = 3, OutputFd, ReportFd };
 

@@ -67,8 +67,8 @@ const char *SaveFailure::key(Reason reason)
         return "save_reason_folder_not_created";
     case NoMemory:
         return "save_reason_no_memory";
-    case WriterStopped:
-        return "save_reason_writer_stopped";
+    case TargetUnchanged:
+        return "save_reason_target_unchanged";
     case WriterSilent:
         return "save_reason_writer_silent";
     case WriterNotStarted:

@@ -15,7 +15,7 @@ public:
         Damaged,
         FolderNotCreated,
         NoMemory,
-        WriterStopped, // the PDF writer ended before it finished
+        TargetUnchanged, // the PDF writer ended before it finished, or its report made no sense
         WriterSilent,  // the PDF writer reported nothing for its bound and was stopped
         WriterNotStarted, // `file` is the writer
         PageNotLoaded,    // `page` is the page

@@ -230,6 +230,9 @@ bool PdfSignCoreWidget::addTag(int pageIndex, const QRect &rect, int type)
 {
     if (pageIndex < 0 || pageIndex >= strip->count() || strip->pageScale(pageIndex) <= 0)
         return false;
+    // A page pdfium cannot load is shown as its placeholder; no save could write a capture there.
+    if (handler->pageImageSize(pageIndex).isEmpty())
+        return false;
     const double s = strip->pageScale(pageIndex);
     PdfSignTag tag;
     tag.page = pageIndex + 1;

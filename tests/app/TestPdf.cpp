@@ -42,6 +42,17 @@ bool TestPdf::writeBlank(const QString &path, const QVector<TestPage> &pages)
     return ok;
 }
 
+bool TestPdf::writeLooping(const QString &path, bool afterOnePage)
+{
+    // No cross-reference table: pdfium rebuilds it from the objects.
+    const QByteArray pdf = "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids["
+                           + QByteArray(afterOnePage ? "3 0 R 2 0 R]/Count 2" : "2 0 R]/Count 1")
+                           + ">> endobj\n3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]>> endobj\n"
+                             "trailer <</Root 1 0 R>>\n%%EOF\n";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
+}
+
 bool TestPdf::writeWithContent(const QString &path, int pageCount)
 {
     QPdfWriter writer(path);

@@ -26,6 +26,8 @@ class TestPdf
 {
 public:
     static bool writeBlank(const QString &path, const QVector<TestPage> &pages);
+    // A page tree that names itself as its first page, or as the page after an A4 one.
+    static bool writeLooping(const QString &path, bool afterOnePage);
     // A4 pages with text and shapes, drawn by Qt's own PDF writer.
     static bool writeWithContent(const QString &path, int pageCount);
     static QVector<FS_MATRIX> imageMatrices(const QString &path, int pageIndex);

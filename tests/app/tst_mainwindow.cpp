@@ -35,6 +35,7 @@ public:
     QStringList texts;
     QStringList titles;
     int fileDialogs = 0;
+    QString choice; // the one answer to the next file dialog; none cancels it
 
     ModalWatcher()
     {
@@ -57,13 +58,18 @@ private:
                 }
             }
             box->close();
-        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal); dialog && dialog != accepting) {
             ++fileDialogs;
-            dialog->reject();
+            if (choice.isEmpty())
+                return dialog->reject();
+            // As its Open button, from outside this timer, which answers a box the dialog may show.
+            dialog->selectFile(std::exchange(choice, QString()));
+            QTimer::singleShot(0, accepting = dialog, [this] { static_cast<QDialog *>(accepting.data())->accept(), accepting = nullptr; });
         }
     }
 
     QTimer timer;
+    QPointer<QFileDialog> accepting;
 };
 
 // The main window with a plain window standing in where the signing window opens.
@@ -280,6 +286,12 @@ private slots:
         QCOMPARE(spin->maximum(), 0);
         QCOMPARE(control(window, "bottomTotalPageLabel")->property("documentOpen").toBool(), false);
         QCOMPARE(control(window, "bottomFrame")->property("documentOpen").toBool(), false);
+
+        // A file the dialog cannot see goes to the editor, which tells why it cannot be opened.
+        watcher->choice = folder.filePath(QStringLiteral("absent.pdf"));
+        QTest::mouseClick(control<QToolButton>(window, "openBtn"), Qt::LeftButton);
+        QCOMPARE(watcher->texts, QStringList({"Failed to open PDF\nFile: " + folder.filePath(QStringLiteral("absent.pdf"))
+                                              + "\nReason: the file does not exist"}));
     }
 
     void oneDocumentPage()

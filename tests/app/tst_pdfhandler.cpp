@@ -1,5 +1,6 @@
 #include "ImageBase64.h"
 #include "PdfHandler.h"
+#include "PdfWriterProtocol.h"
 #include "TestPdf.h"
 
 #include <QtTest>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -186,7 +188,9 @@ void PdfHandlerTest::loadFailsCleanly_data()
     QTest::newRow("no pages") << "nopages" << int(OpenFailure::NoPages);
     QTest::newRow("truncated") << "truncated" << int(OpenFailure::Damaged);
     QTest::newRow("picture renamed .pdf") << "picture" << int(OpenFailure::Damaged);
+    QTest::newRow("page tree loops at page 1") << "looping" << int(OpenFailure::Damaged);
     QTest::newRow("unreadable") << "unreadable" << int(OpenFailure::Permission);
+    QTest::newRow("in a folder this user may not enter") << "shut out" << int(OpenFailure::Permission);
     // Nobody writes to the pipe nor reads the device: a load that waited on either never ends.
     QTest::newRow("pipe") << "fifo" << int(OpenFailure::NotRegular);
     QTest::newRow("folder") << "folder" << int(OpenFailure::NotRegular);
@@ -215,12 +219,18 @@ void PdfHandlerTest::loadFailsCleanly()
     } else if (kind == QLatin1String("truncated")) {
         QVERIFY(QFile::copy(path("content.pdf"), file));
         QVERIFY(QFile::resize(file, 300));
+    } else if (kind == QLatin1String("looping")) {
+        QVERIFY(TestPdf::writeLooping(file, false));
     } else if (kind == QLatin1String("picture")) {
         QVERIFY(QImage(QSize(40, 20), QImage::Format_RGB32).save(file, "PNG"));
     } else if (kind == QLatin1String("unreadable")) {
         QVERIFY(QFile(file).open(QIODevice::WriteOnly) && QFile::setPermissions(file, QFileDevice::WriteOwner));
         if (QFile(file).open(QIODevice::ReadOnly)) // the superuser reads it anyway, but not this one
             file = QStringLiteral("/proc/sys/vm/compact_memory");
+    } else if (kind == QLatin1String("shut out")) {
+        file = path(QStringLiteral("shut/a4.pdf"));
+        QVERIFY(QDir().mkpath(path("shut")) && QFile::copy(path("a4.pdf"), file) && QFile::setPermissions(path("shut"), {})
+                && QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther));
     } else if (kind == QLatin1String("fifo")) {
         QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     } else if (kind == QLatin1String("folder")) {
@@ -232,6 +242,16 @@ void PdfHandlerTest::loadFailsCleanly()
     QVERIFY(handler->loadDocument(path("a4.pdf")));
     handler->setSignData(dataOf({makeTag(1, QRect(100, 100, 400, 200), 1)}), false);
     OpenFailure::Reason why = OpenFailure::NotRead;
+    if (kind == QLatin1String("shut out")) { // the superuser enters any folder: a child that is nobody loads
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(geteuid() == 0 && (setgid(65534) || setuid(65534)) ? 100
+                  : handler->loadDocument(file, &why)                                       ? 101 : int(why));
+        int status = 0;
+        QVERIFY(waitpid(child, &status, 0) == child && WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), reason);
+        return;
+    }
     QVERIFY(!handler->loadDocument(file, &why));
     QCOMPARE(int(why), reason);
     QCOMPARE(handler->pageCount(), 0);
@@ -632,12 +652,14 @@ void PdfHandlerTest::failedSaveLeavesNothing_data()
     QTest::newRow("output folder is a file") << "folder" << int(SaveFailure::FolderNotCreated);
     QTest::newRow("write cut short over an earlier save") << "cut" << int(SaveFailure::DiskFull);
     // As pdfium stopping the process on a damaged document would.
-    QTest::newRow("writer killed by a signal") << "killed" << int(SaveFailure::WriterStopped);
+    QTest::newRow("writer killed by a signal") << "killed" << int(SaveFailure::TargetUnchanged);
     QTest::newRow("page 2 cannot be loaded") << "page" << int(SaveFailure::PageNotLoaded);
     QTest::newRow("output past the bound, lowered to 64 KiB") << "bound" << int(SaveFailure::OutputTooLarge);
     QTest::newRow("one stream past 2 GiB") << "stream" << int(SaveFailure::DocumentTooLarge);
     QTest::newRow("no writer beside the program") << "no writer" << int(SaveFailure::WriterNotStarted);
     QTest::newRow("writer not executable") << "writer mode" << int(SaveFailure::WriterNotStarted);
+    QTest::newRow("report of page 2147483647 not loaded") << "page report" << int(SaveFailure::TargetUnchanged);
+    QTest::newRow("report of a document written, 1e300 bytes") << "size report" << int(SaveFailure::TargetUnchanged);
 }
 
 void PdfHandlerTest::failedSaveLeavesNothing()
@@ -680,14 +702,23 @@ void PdfHandlerTest::failedSaveLeavesNothing()
             QVERIFY(QFile::rename(writer, writer + ".away"));
         if (obstacle == "writer mode")
             QVERIFY(QFile::copy(writer + ".away", writer) && QFile::setPermissions(writer, QFileDevice::ReadOwner));
+        if (obstacle.endsWith("report")) { // a writer gone wrong in place of the real one: its report, then exit 0
+            const bool page = obstacle == "page report";
+            const PdfWriterProtocol::Event event{page ? PdfWriterProtocol::PageNotLoaded : PdfWriterProtocol::Written,
+                                                 page ? std::numeric_limits<int32_t>::max() : 0, {page ? 0 : 1e300}};
+            QFile report(path("report")), fake(writer);
+            QVERIFY(report.open(QIODevice::WriteOnly) && report.write(reinterpret_cast<const char *>(&event), sizeof event)
+                    && QFile::rename(writer, writer + ".away") && fake.open(QIODevice::WriteOnly)
+                    && fake.write("#!/bin/sh\ncat >/dev/null\ncat '" + QFile::encodeName(report.fileName()) + "' >&5\n")
+                    && fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
         why.reason = SaveFailure::Damaged;
         QVERIFY(!handler->save(nullptr, &why));
         qunsetenv("INKWARDEN_PDF_OUTPUT_LIMIT");
         if (QFile::exists(writer + ".away")) // back, over the copy that cannot be run where there is one
             QVERIFY((QFile::remove(writer), QFile::rename(writer + ".away", writer)));
         // Told against the file written, the writer, or (none) the document's target.
-        QCOMPARE(why.file, obstacle == "cut" || obstacle == "killed" ? target
-                           : reason == SaveFailure::WriterNotStarted ? writer : QString());
+        QCOMPARE(why.file, obstacle == "cut" ? target : reason == SaveFailure::WriterNotStarted ? writer : QString());
         QCOMPARE(why.page, obstacle == "page" ? 2 : 0);
         QCOMPARE(handler->pageCount(), obstacle == "page" ? 2 : 1);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());

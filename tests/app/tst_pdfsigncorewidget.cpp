@@ -490,6 +490,7 @@ void TestPdfSignCoreWidget::addTagAtCenterFromSettings_data()
     QTest::newRow("fingerprint") << 128 << 2 << 2;
     QTest::newRow("huge width, unknown type") << 9999 << 7 << 1;
     QTest::newRow("zero width, type 0") << 0 << 0 << 1;
+    QTest::newRow("page 2 of a looping page tree: no tag") << 128 << 1 << 0;
 }
 
 void TestPdfSignCoreWidget::addTagAtCenterFromSettings()
@@ -498,10 +499,17 @@ void TestPdfSignCoreWidget::addTagAtCenterFromSettings()
     QFETCH(int, defaultType);
     QFETCH(int, type);
     QVERIFY(!w->addTagAtCenter());
-    openAndWait(threePages);
+    const QString looping = dir->filePath("looping.pdf");
+    QVERIFY(type || TestPdf::writeLooping(looping, true));
+    openAndWait(type ? threePages : looping);
     config->setValue("sign/tagWidth", width);
     config->setValue("sign/defaultType", defaultType);
     QSignalSpy count(w.get(), &PdfSignCoreWidget::tagCountChanged);
+    if (!type) { // the page shows as its placeholder
+        w->gotoPage(2);
+        QVERIFY(!w->addTagAtCenter() && count.isEmpty() && label(1)->text() == "Page 2");
+        return;
+    }
 
     QVERIFY(w->addTagAtCenter());
     QCOMPARE(count.size(), 1);
@@ -983,13 +991,13 @@ void TestPdfSignCoreWidget::saveFailures_data()
     QTest::newRow("handler cannot write, stale file in the way")
         << "stale" << "intermediate" << "this is a folder, not a file";
     QTest::newRow("writer killed, as by pdfium on a damaged file")
-        << "killed" << "intermediate" << "the PDF writer stopped before it finished";
+        << "killed" << "target" << "the document could not be written; the file is unchanged";
     QTest::newRow("target under /proc") << "proc" << "target" << "the document could not be written";
     QTest::newRow("intermediate folder full") << "full" << "intermediate" << "the disk is full";
     QTest::newRow("data folder cannot be made") << "nodata" << "data" << "the folder could not be created";
     QTest::newRow("Escape, close and a drag during a long save reach nothing")
-        << "input" << "intermediate" << "the PDF writer stopped before it finished";
-    // Saved, or refused for want of memory and for nothing else; never ended by it.
+        << "input" << "target" << "the document could not be written; the file is unchanged";
+        // Saved, or refused for want of memory and for nothing else; never ended by it.
     QTest::newRow("300 tags sharing one picture in 1.8 GB of address space") << "capped" << "" << "";
 }
 

@@ -12,8 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -86,14 +89,22 @@ int readPage(Page *page, Pictures *pictures)
     return 0;
 }
 
-// pdfium writes the offsets of the cross-reference table as 32-bit numbers: an output past 2 GiB
-// would be damaged. INKWARDEN_PDF_OUTPUT_LIMIT may set a lower bound (tests).
+// The whole of `text` as a number from 1 to `high`; 0 for anything else.
+int64_t positive(const char *text, int64_t high)
+{
+    if (!text)
+        return 0;
+    const char *end = text + std::strlen(text);
+    int64_t number = 0;
+    const auto [stop, error] = std::from_chars(text, end, number);
+    return error == std::errc() && stop == end && number >= 1 && number <= high ? number : 0;
+}
+
+// An output past 2 GiB would be damaged. INKWARDEN_PDF_OUTPUT_LIMIT may set a lower bound (tests).
 int64_t outputLimit()
 {
-    constexpr int64_t Offsets = (int64_t(1) << 31) - 1;
-    const char *lower = std::getenv("INKWARDEN_PDF_OUTPUT_LIMIT");
-    const long long asked = lower ? std::atoll(lower) : 0;
-    return asked > 0 ? std::min<int64_t>(asked, Offsets) : Offsets;
+    const int64_t asked = positive(std::getenv("INKWARDEN_PDF_OUTPUT_LIMIT"), MaxOutput);
+    return asked > 0 ? asked : MaxOutput;
 }
 
 // The input's size, for what an abort of pdfium means.
@@ -323,7 +334,7 @@ int main(int argc, char *argv[])
 #ifdef INKWARDEN_SANITIZED
     __sanitizer_set_death_callback([] { _exit(platform::child::SanitizerExit); });
 #endif
-    const int boundMs = argc == 2 ? std::atoi(argv[1]) : 0;
+    const int boundMs = argc == 2 ? int(positive(argv[1], std::numeric_limits<int>::max())) : 0;
     if (boundMs <= 0)
         return 2;
     const Report report(boundMs);
