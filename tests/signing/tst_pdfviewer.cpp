@@ -413,17 +413,22 @@ private slots:
     {
         QTest::addColumn<QList<int>>("pages");
         QTest::addColumn<int>("kept");
-        QTest::newRow("some") << QList<int>{0, 2, 4} << 1;
-        QTest::newRow("all") << QList<int>{5} << 0;
+        QTest::addColumn<QList<int>>("xs");
+        QTest::newRow("some") << QList<int>{0, 2, 4} << 1 << QList<int>();
+        QTest::newRow("all") << QList<int>{5} << 0 << QList<int>();
+        QTest::newRow("one row, shuffled: walked left to right") << QList<int>{2, 2, 2, 2} << 4 << QList<int>{900, 100, 1300, 500};
     }
 
     void tagsOutsideThePagesAreDropped()
     {
         QFETCH(QList<int>, pages);
         QFETCH(int, kept);
+        QFETCH(QList<int>, xs);
         QList<PdfSignTag> tags;
-        for (int page : pages)
-            tags << tagOn(page, 1);
+        for (int i = 0; i < pages.size(); ++i) {
+            tags << tagOn(pages.at(i), 1);
+            tags.last().x = xs.value(i, tags.last().x);
+        }
         Viewer *v = open(3, tags);
         QSignalSpy accepted(v, &PdfViewer::signingAccepted);
         QCOMPARE(v->m_signBtn->isEnabled(), kept > 0);
@@ -435,8 +440,10 @@ private slots:
         v->onOkBtnClicked();
         const PdfSignData result = accepted.at(0).at(0).value<PdfSignData>();
         QCOMPARE(result.tags.size(), kept);
-        for (const PdfSignTag &tag : result.tags)
-            QCOMPARE(tag.page, 2);
+        for (int i = 0; i < kept; ++i) {
+            QCOMPARE(result.tags.at(i).page, 2);
+            QVERIFY(i == 0 || result.tags.at(i - 1).x < result.tags.at(i).x); // the walk's order
+        }
     }
 
     void reportsForAnotherTagChangeNothing()
