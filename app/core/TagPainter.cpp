@@ -116,11 +116,11 @@ void TagPainter::drawTitle(QPainter &painter, const QRect &r, int badgeHeight, c
     const QRect box = r.adjusted(6 * scale, badgeHeight + 4 * scale, -6 * scale, -6 * scale);
     // The title shrinks until its ink fits the box in both directions (Chinese glyphs stand
     // taller than the Latin font's line). Too wide at the smallest size, it is cut short with an
-    // ellipsis; too high, it shrinks on, as a low box at a small zoom asks, and with no room at
-    // all it is left out rather than cut mid-glyph.
+    // ellipsis; too high, it shrinks on, as a low box at a small zoom asks, and where it could
+    // no longer be read it is left out rather than cut mid-glyph.
     int size = std::clamp(r.height() / 2, 12 * scale, 30 * scale);
     for (;; --size) {
-        if (size < 1)
+        if (size < 6 * scale)
             return;
         const QFontMetrics metrics(boldFont(painter, size));
         // A pixel to spare on each side for the antialiased edge.
