@@ -249,6 +249,7 @@ private slots:
         QTest::newRow("last") << 3 << "3/3";
         QTest::newRow("zero") << 0 << "1/3";
         QTest::newRow("beyond") << 4 << "1/3";
+        QTest::newRow("second, from a drawn window") << 2 << "2/3";
     }
 
     void gotoPageBounds()
@@ -256,11 +257,17 @@ private slots:
         QFETCH(int, page);
         QFETCH(QString, counter);
         Viewer *v = open(3, {});
+        QVERIFY(QTest::qWaitForWindowExposed(v));
         if (page < 1 || page > 3)
             QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Invalid page number: %1").arg(page)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         emit handler->pdfGotoPage(page);
         QCOMPARE(v->m_pageNumberLabel->text(), counter);
-        QCOMPARE(v->scroll(), page == 3 ? 2 * v->pitch() : 0);
+        QCOMPARE(v->scroll(), page >= 1 && page <= 3 ? (page - 1) * v->pitch() : 0);
+        // The button bar floating over the pages is still drawn, as the screen shows it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        const QWidget *bar = v->findChild<QWidget *>(QStringLiteral("buttonWidget"));
+        QVERIFY(qGray(v->screen()->grabWindow(v->winId()).toImage().pixel(bar->mapTo(v, QPoint(2, bar->height() / 2)))) < 225);
     }
 
     void countersAndNavigation()
