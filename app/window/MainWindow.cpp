@@ -236,9 +236,7 @@ QString MainWindow::chooseFile(bool save, const char *captionKey, const char *fi
 {
     QFileDialog dialog(this, translated(captionKey), QString(), translated(filterKey));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    // The editor, not the dialog, judges a file to open: the dialog takes a file it may not see
-    // (behind a folder this user may not enter) for a missing one.
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // A native dialog ignores it and shows the system's own dates.
     dialog.setProxyModel(new FileDateProxy(&dialog));
     if (dialog.exec() != QDialog::Accepted)
