@@ -89,6 +89,9 @@ void PdfViewer::setupUi()
     pages->setSpacing(m_pageSpacing);
     pages->setContentsMargins(0, m_pageSpacing, 0, m_pageSpacing);
     m_scrollArea->setWidget(m_pdfContainerWidget);
+    // Not opaque: an opaque column is scrolled by copying its pixels and then repainted alone,
+    // over the buttons floating above it, which would vanish until they are next repainted.
+    m_pdfContainerWidget->setAutoFillBackground(false);
 
     m_cancelBtn = styledButton(this, "2", 140, 90);
     m_prevPageBtn = styledButton(this, "1", 140, 90);

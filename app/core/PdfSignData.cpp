@@ -3,6 +3,7 @@
 #include "LanguageManager.h"
 
 #include <algorithm>
+#include <tuple>
 
 int PdfSignData::firstPendingTag() const
 {
@@ -15,8 +16,9 @@ int PdfSignData::firstPendingTag() const
 
 void PdfSignData::sortTags()
 {
-    std::sort(tags.begin(), tags.end(), [](const PdfSignTag &a, const PdfSignTag &b) {
-        return a.page < b.page || (a.page == b.page && a.y < b.y);
+    // Stable, so tags on one spot keep their order through every sort of every copy.
+    std::stable_sort(tags.begin(), tags.end(), [](const PdfSignTag &a, const PdfSignTag &b) {
+        return std::tie(a.page, a.y, a.x) < std::tie(b.page, b.y, b.x);
     });
 }
 

@@ -15,7 +15,7 @@ struct PdfSignData
 
     int firstPendingTag() const;
     bool hasPendingTag() const { return firstPendingTag() >= 0; }
-    // By page, then by y; tags on the same page and y keep no particular order.
+    // Reading order: by page, then by y, then left to right by x.
     void sortTags();
     // Titles follow the list position in the current language ("Sign Area 1", ...).
     void retitleTags();

@@ -115,13 +115,17 @@ void TagPainter::drawTitle(QPainter &painter, const QRect &r, int badgeHeight, c
 {
     const QRect box = r.adjusted(6 * scale, badgeHeight + 4 * scale, -6 * scale, -6 * scale);
     // The title shrinks until its ink fits the box in both directions (Chinese glyphs stand
-    // taller than the Latin font's line); at the smallest size it is cut short with an ellipsis.
+    // taller than the Latin font's line). Too wide at the smallest size, it is cut short with an
+    // ellipsis; too high, it shrinks on, as a low box at a small zoom asks, and where it could
+    // no longer be read it is left out rather than cut mid-glyph.
     int size = std::clamp(r.height() / 2, 12 * scale, 30 * scale);
-    for (; size > 11 * scale; --size) {
+    for (;; --size) {
+        if (size < 6 * scale)
+            return;
         const QFontMetrics metrics(boldFont(painter, size));
         // A pixel to spare on each side for the antialiased edge.
-        if (metrics.horizontalAdvance(title) + 2 <= box.width()
-            && metrics.tightBoundingRect(title).height() + 2 <= box.height())
+        if (metrics.tightBoundingRect(title).height() + 2 <= box.height()
+            && (metrics.horizontalAdvance(title) + 2 <= box.width() || size <= 11 * scale))
             break;
     }
     painter.setFont(boldFont(painter, size));

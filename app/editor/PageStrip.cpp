@@ -53,6 +53,10 @@ PageStrip::PageStrip(QObject *labelFilter, Overlay overlay, QWidget *parent)
     containerLayout->setSpacing(20);
     containerLayout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setWidget(container);
+    // An opaque page column is scrolled by copying its pixels, and Qt then repaints it alone,
+    // over whatever floats above the strip (the main window's page bar): drawn with the parent's
+    // background instead, it is repainted together with what lies over it.
+    container->setAutoFillBackground(false);
 
     pageCache.setMaxCost(PageCacheSize);
 }

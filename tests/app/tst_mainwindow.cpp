@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -712,8 +714,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Disconnected"), 5000);
     }
 
+    void bottomBarFloatsOverTheDocumentArea_data()
+    {
+        QTest::addColumn<QList<int>>("wheel"); // notches turned over the pages with Ctrl held
+        QTest::newRow("resized") << QList<int>();
+        QTest::newRow("Ctrl+wheel down and up") << QList<int>{-120, -120, -120, 120, 120, 120};
+    }
+
     void bottomBarFloatsOverTheDocumentArea()
     {
+        QFETCH(QList<int>, wheel);
         MainWindow window;
         window.show();
         auto *stack = control<QStackedWidget>(window, "centralStack");
@@ -726,9 +736,18 @@ private slots:
             QVERIFY(bar->isVisible());
             QCOMPARE(bar->parentWidget()->children().last(), bar);
         }
-        QVERIFY(openWithTags(window, 2, 0));
+        QVERIFY(openWithTags(window, 6, 0));
         QTRY_VERIFY(window.findChild<QLabel *>(QStringLiteral("pdfPageLabel")));
         QCOMPARE(bar->parentWidget()->children().last(), bar);
+        QWidget *pages = editor(window)->findChild<QScrollArea *>()->viewport();
+        const QPoint beside = bar->mapTo(&window, QPoint(2, bar->height() / 2)); // the bar's own grey
+        for (int delta : wheel) {
+            QWheelEvent turn(pages->rect().center(), pages->mapToGlobal(pages->rect().center()), QPoint(), QPoint(0, delta),
+                             Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(pages, &turn);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); // painted as the screen shows it
+            QVERIFY(qGray(window.screen()->grabWindow(window.winId()).toImage().pixel(beside)) < 220);
+        }
     }
 
     void placeholderCardSplitsAndCloses()

@@ -821,6 +821,7 @@ void TestPdfSignCoreWidget::startSigning_data()
     QTest::newRow("every tag done") << "done" << "" << "All signature areas are completed" << false;
     QTest::newRow("done, then reset") << "reset" << "" << "" << true;
     QTest::newRow("one pending") << "pending" << "" << "" << true;
+    QTest::newRow("one row at one height, shuffled") << "row" << "" << "" << true;
 }
 
 void TestPdfSignCoreWidget::startSigning()
@@ -838,6 +839,10 @@ void TestPdfSignCoreWidget::startSigning()
         data.tags << tagWithImage(1, 100, 3, redPng(), redPng());
     if (situation == "pending")
         data.tags << tagWithImage(1, 100, 3, redPng(), redPng()) << tagWithImage(1, 300, 1, QString(), QString());
+    for (int x : situation == "row" ? QList<int>{900, 100, 1300, 500} : QList<int>()) {
+        data.tags << tagWithImage(1, 100, 1, QString(), QString());
+        data.tags.last().x = x;
+    }
     if (!data.tags.isEmpty())
         w->applySignData(data);
     if (situation == "reset")
@@ -850,6 +855,11 @@ void TestPdfSignCoreWidget::startSigning()
     QCOMPARE(signing.size(), requested ? 1 : 0);
     if (requested)
         QCOMPARE(signing.first().first().toString(), threePages);
+    const PdfSignData sent = requested ? signing.first().at(1).value<PdfSignData>() : PdfSignData();
+    for (int i = 0; situation == "row" && i < 4; ++i) { // titled and sent left to right
+        QCOMPARE(sent.tags.at(i).x, 100 + 400 * i);
+        QCOMPARE(sent.tags.at(i).title, QStringLiteral("Sign Area %1").arg(i + 1));
+    }
 }
 
 void TestPdfSignCoreWidget::signingRequestSortsAndRetitles()

@@ -119,6 +119,7 @@ void TagPainterTest::titleStaysInsideItsBox_data()
     QTest::addColumn<QRect>("tag");
     QTest::newRow("Chinese, low") << QStringLiteral("签名区1") << QRect(20, 20, 200, 50);
     QTest::newRow("Chinese, narrow") << QStringLiteral("签名区12") << QRect(20, 20, 60, 60);
+    QTest::newRow("Chinese, lower than the smallest size") << QStringLiteral("签名区1") << QRect(20, 20, 200, 40);
 }
 
 void TagPainterTest::titleStaysInsideItsBox()

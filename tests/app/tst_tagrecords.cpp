@@ -6,15 +6,19 @@
 
 namespace {
 
-PdfSignTag tagAt(int page, int y)
+PdfSignTag tagAt(int page, int y, int x = 0, int w = 0)
 {
     PdfSignTag tag;
     tag.page = page;
     tag.y = y;
+    tag.x = x;
+    tag.w = w;
     return tag;
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(QList<PdfSignTag>)
 
 class TagRecordsTest : public QObject
 {
@@ -28,6 +32,7 @@ private slots:
     void pending();
     void firstPendingTag();
     void resetKeepsTypes();
+    void sortAndRetitle_data();
     void sortAndRetitle();
     void conversions_data();
     void conversions();
@@ -147,22 +152,30 @@ void TagRecordsTest::resetKeepsTypes()
     }
 }
 
+void TagRecordsTest::sortAndRetitle_data()
+{
+    QTest::addColumn<QList<PdfSignTag>>("tags"); // w: the place each tag sorts to
+    QTest::newRow("pages, then y") << QList<PdfSignTag>{tagAt(2, 50, 0, 2), tagAt(1, 300, 0, 1), tagAt(1, 100, 0, 0)};
+    QList<PdfSignTag> grid; // 4 x 5, each row at one height, shuffled (7 and 20 share no factor)
+    for (int place = 0; place < 140; place += 7)
+        grid << tagAt(1, place % 20 / 4 * 400, place % 4 * 500, place % 20);
+    QTest::newRow("one row at one height: left to right") << grid;
+}
+
 void TagRecordsTest::sortAndRetitle()
 {
+    QFETCH(QList<PdfSignTag>, tags);
     LanguageManager::instance().setLanguage(LanguageManager::Language::English);
     PdfSignData data;
-    data.tags = {tagAt(2, 50), tagAt(1, 300), tagAt(1, 100)};
-    data.sortTags();
-    data.retitleTags();
-    QCOMPARE(data.tags.at(0).page, 1);
-    QCOMPARE(data.tags.at(0).y, 100);
-    QCOMPARE(data.tags.at(1).page, 1);
-    QCOMPARE(data.tags.at(1).y, 300);
-    QCOMPARE(data.tags.at(2).page, 2);
-    QCOMPARE(data.tags.at(2).y, 50);
-    QCOMPARE(data.tags.at(0).title, QStringLiteral("Sign Area 1"));
-    QCOMPARE(data.tags.at(1).title, QStringLiteral("Sign Area 2"));
-    QCOMPARE(data.tags.at(2).title, QStringLiteral("Sign Area 3"));
+    data.tags = tags;
+    for (int sort = 0; sort < 2; ++sort) { // a second sort keeps the order
+        data.sortTags();
+        data.retitleTags();
+        for (int i = 0; i < data.tags.size(); ++i) {
+            QCOMPARE(data.tags.at(i).w, i);
+            QCOMPARE(data.tags.at(i).title, QStringLiteral("Sign Area %1").arg(i + 1));
+        }
+    }
 
     LanguageManager::instance().setLanguage(LanguageManager::Language::ZhCN);
     data.retitleTags();

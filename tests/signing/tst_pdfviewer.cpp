@@ -249,6 +249,7 @@ private slots:
         QTest::newRow("last") << 3 << "3/3";
         QTest::newRow("zero") << 0 << "1/3";
         QTest::newRow("beyond") << 4 << "1/3";
+        QTest::newRow("second, from a drawn window") << 2 << "2/3";
     }
 
     void gotoPageBounds()
@@ -256,11 +257,17 @@ private slots:
         QFETCH(int, page);
         QFETCH(QString, counter);
         Viewer *v = open(3, {});
+        QVERIFY(QTest::qWaitForWindowExposed(v));
         if (page < 1 || page > 3)
             QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Invalid page number: %1").arg(page)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         emit handler->pdfGotoPage(page);
         QCOMPARE(v->m_pageNumberLabel->text(), counter);
-        QCOMPARE(v->scroll(), page == 3 ? 2 * v->pitch() : 0);
+        QCOMPARE(v->scroll(), page >= 1 && page <= 3 ? (page - 1) * v->pitch() : 0);
+        // The button bar floating over the pages is still drawn, as the screen shows it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        const QWidget *bar = v->findChild<QWidget *>(QStringLiteral("buttonWidget"));
+        QVERIFY(qGray(v->screen()->grabWindow(v->winId()).toImage().pixel(bar->mapTo(v, QPoint(2, bar->height() / 2)))) < 225);
     }
 
     void countersAndNavigation()
@@ -413,17 +420,22 @@ private slots:
     {
         QTest::addColumn<QList<int>>("pages");
         QTest::addColumn<int>("kept");
-        QTest::newRow("some") << QList<int>{0, 2, 4} << 1;
-        QTest::newRow("all") << QList<int>{5} << 0;
+        QTest::addColumn<QList<int>>("xs");
+        QTest::newRow("some") << QList<int>{0, 2, 4} << 1 << QList<int>();
+        QTest::newRow("all") << QList<int>{5} << 0 << QList<int>();
+        QTest::newRow("one row, shuffled: walked left to right") << QList<int>{2, 2, 2, 2} << 4 << QList<int>{900, 100, 1300, 500};
     }
 
     void tagsOutsideThePagesAreDropped()
     {
         QFETCH(QList<int>, pages);
         QFETCH(int, kept);
+        QFETCH(QList<int>, xs);
         QList<PdfSignTag> tags;
-        for (int page : pages)
-            tags << tagOn(page, 1);
+        for (int i = 0; i < pages.size(); ++i) {
+            tags << tagOn(pages.at(i), 1);
+            tags.last().x = xs.value(i, tags.last().x);
+        }
         Viewer *v = open(3, tags);
         QSignalSpy accepted(v, &PdfViewer::signingAccepted);
         QCOMPARE(v->m_signBtn->isEnabled(), kept > 0);
@@ -435,8 +447,10 @@ private slots:
         v->onOkBtnClicked();
         const PdfSignData result = accepted.at(0).at(0).value<PdfSignData>();
         QCOMPARE(result.tags.size(), kept);
-        for (const PdfSignTag &tag : result.tags)
-            QCOMPARE(tag.page, 2);
+        for (int i = 0; i < kept; ++i) {
+            QCOMPARE(result.tags.at(i).page, 2);
+            QVERIFY(i == 0 || result.tags.at(i - 1).x < result.tags.at(i).x); // the walk's order
+        }
     }
 
     void reportsForAnotherTagChangeNothing()
