@@ -70,40 +70,33 @@ void tst_DevSimTool::plugSendAndUnplugOverStdin()
 
 void tst_DevSimTool::consoleTakesSlowTypingDuringSign_data()
 {
-    QTest::addColumn<QStringList>("typed");     // key by key, 100 ms a key, once sign has answered
+    QTest::addColumn<QString>("typed");         // key by key, 100 ms a key, once sign has answered
     QTest::addColumn<QStringList>("answers");   // without those on the signature itself
-    QTest::newRow("pull and plug back the device") << QStringList{"pull device", "plug device"}
+    QTest::newRow("pull and plug back the device") << "pull device\nplug device"
         << QStringList{"tablet (device 1) pulled", "no signing device plugged", "signing on the tablet (device 2)"};
-    QTest::newRow("a memory stick plugged") << QStringList{"plug memory-stick"} << QStringList{"2"};
+    QTest::newRow("a memory stick plugged") << "plug memory-stick" << QStringList{"2"};
 }
 
 void tst_DevSimTool::consoleTakesSlowTypingDuringSign()
 {
-    QFETCH(QStringList, typed);
+    QFETCH(QString, typed);
     QProcess console;
-    console.setProcessChannelMode(QProcess::MergedChannels);
     // The program beside the simulator is not asked anything: any that stays up serves.
-    console.start(QStringLiteral("bash"), {QStringLiteral(INKWARDEN_CONSOLE), QStringLiteral(INKWARDEN_DEVSIM_TOOL),
-                                           QStringLiteral("sleep"), QStringLiteral("600")});
-    QVERIFY(console.waitForStarted());
-    // Its simulator and program go with it, whatever the outcome.
+    console.start("bash", {INKWARDEN_CONSOLE, INKWARDEN_DEVSIM_TOOL, "sleep", "600"});
     const auto stop = qScopeGuard([&] { console.terminate(); console.waitForFinished(10000); });
     QByteArray said;
     QTRY_VERIFY_WITH_TIMEOUT((said += console.readAll()).contains("The program's log:"), 30000);
     console.write("sign\n");
     QCOMPARE(answer(console), QStringLiteral("writing a signature on the tablet (device 1)"));
-    for (const QString &command : typed + QStringList{"quit"}) {
-        for (const QChar key : command + '\n') {
-            console.write(QString(key).toUtf8());
-            QTest::qWait(100);
-        }
+    for (const QChar key : typed + "\nquit\n") {
+        console.write(QString(key).toUtf8());
+        QTest::qWait(100);
     }
     QTRY_COMPARE_WITH_TIMEOUT(console.state(), QProcess::NotRunning, 30000);
-    QStringList answers;
-    for (const QByteArray &line : console.readAll().split('\n'))
-        if (line.startsWith("  ") && !QRegularExpression("signature (written|on the)|key of the").match(line).hasMatch())
-            answers.append(QString::fromUtf8(line).trimmed());
-    QTEST(answers, "answers");
+    // Answers are indented; those on the signature itself come when its trace ends.
+    QStringList answers = QString::fromUtf8(console.readAll()).split('\n');
+    answers = answers.filter(QRegularExpression("^  (?!.*(signature (written|on the)|key of the))"));
+    QTEST(answers.replaceInStrings(QRegularExpression("^  "), QString()), "answers");
 }
 
 QTEST_GUILESS_MAIN(tst_DevSimTool)
