@@ -22,11 +22,11 @@ namespace {
 constexpr int SendTimeoutMs = 1000;
 const char PathPrefix[] = "devsim:";
 
-bool parsePath(const std::string &path, int &device, int &collection)
+bool parsePath(const std::string &path, int &node, int &collection)
 {
     if (path.compare(0, sizeof PathPrefix - 1, PathPrefix) != 0)
         return false;
-    return std::sscanf(path.c_str() + sizeof PathPrefix - 1, "%d:%d", &device, &collection) == 2;
+    return std::sscanf(path.c_str() + sizeof PathPrefix - 1, "%d:%d", &node, &collection) == 2;
 }
 
 // An answer to request `sequence`, its header written.
@@ -82,9 +82,16 @@ DevSim::~DevSim()
     }
 }
 
+std::string DevSim::pathOf(int node, int collection)
+{
+    return PathPrefix + std::to_string(node) + ":" + std::to_string(collection + 1);
+}
+
 std::string DevSim::path(int device, int collection) const
 {
-    return PathPrefix + std::to_string(device) + ":" + std::to_string(collection + 1);
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = m_devices.find(device);
+    return found == m_devices.end() ? std::string() : pathOf(found->second.node, collection);
 }
 
 HidDeviceInfo DevSim::infoOf(int device, const Device &entry, int collection) const
@@ -92,7 +99,7 @@ HidDeviceInfo DevSim::infoOf(int device, const Device &entry, int collection) co
     const SimDeviceDesc &desc = *entry.desc;
     const SimCollectionDesc &c = desc.collections[static_cast<size_t>(collection)];
     HidDeviceInfo info;
-    info.path = path(device, collection);
+    info.path = pathOf(entry.node, collection);
     info.vendorId = desc.vendorId;
     info.productId = desc.productId;
     info.revision = desc.revision;
@@ -100,6 +107,8 @@ HidDeviceInfo DevSim::infoOf(int device, const Device &entry, int collection) co
     info.collectionIndex = collection;
     info.collectionCount = static_cast<int>(desc.collections.size());
     info.caps = {c.usagePage, c.usage, c.inputLength, c.outputLength, c.featureLength};
+    // Device ids are never given twice, like the numbers of USB devices.
+    info.instance = "devsim-usb:" + std::to_string(device);
     return info;
 }
 
@@ -118,8 +127,12 @@ int DevSim::add(SimDeviceDesc desc, bool interfacesPresent)
     if (desc.collections.empty())
         desc.collections.emplace_back();
     std::lock_guard<std::mutex> guard(m_lock);
+    int node = 1;
+    while (std::any_of(m_devices.begin(), m_devices.end(), [node](const auto &other) { return other.second.node == node; }))
+        ++node;
     const int id = m_nextDevice++;
     Device &entry = m_devices[id];
+    entry.node = node;
     entry.desc = std::make_shared<const SimDeviceDesc>(std::move(desc));
     entry.interfacesPresent = interfacesPresent;
     announce(interfacesPresent ? SimWire::Arrival : SimWire::UsbArrival, id, entry);
@@ -424,10 +437,11 @@ void DevSim::subscribe(Guard &guard, int fd, uint32_t sequence, Client &client)
 void DevSim::openHandle(Guard &guard, int fd, uint32_t sequence, Client &client, SimWire &request)
 {
     const std::string wanted = request.string();
-    int device = 0, collection = 0;
-    auto found = parsePath(wanted, device, collection) ? m_devices.find(device) : m_devices.end();
-    if (found != m_devices.end() && !found->second.interfacesPresent)
-        found = m_devices.end();
+    int node = 0, collection = 0;
+    auto found = m_devices.end();
+    if (parsePath(wanted, node, collection))
+        found = std::find_if(m_devices.begin(), m_devices.end(),
+                             [node](const auto &entry) { return entry.second.node == node && entry.second.interfacesPresent; });
     if (client.role != Role::Fresh || found == m_devices.end() || found->second.fault == SimFault::RefuseOpen
         || found->second.fault == SimFault::DenyAccess || collection < 1
         || collection > static_cast<int>(found->second.desc->collections.size())) {
@@ -437,12 +451,12 @@ void DevSim::openHandle(Guard &guard, int fd, uint32_t sequence, Client &client,
         return;
     }
     client.role = Role::Control;
-    client.device = device;
+    client.device = found->first;
     client.collection = collection - 1;
     client.token = m_nextToken++;
     SimWire answer = answerTo(sequence, 0);
     answer.putU32(client.token);
-    answer.putInfo(infoOf(device, found->second, client.collection));
+    answer.putInfo(infoOf(found->first, found->second, client.collection));
     SimWire::send(fd, answer.data(), SendTimeoutMs);
 }
 

@@ -56,11 +56,14 @@ public:
     int monitors() const;   // subscribers to arrivals and removals
     std::vector<int> devices() const;
     bool present(int device) const;
+    // Its interface's path while it is plugged, empty after.
     std::string path(int device, int collection) const;
 
 private:
     struct Device {
         std::shared_ptr<const SimDeviceDesc> desc;
+        // Its interfaces' node number, the lowest free at its plug, as hidraw numbers are.
+        int node = 0;
         SimFault fault = SimFault::None;
         std::vector<SimRecord> records;
         bool interfacesPresent = true;
@@ -92,6 +95,7 @@ private:
     void drop(int fd);
     void reply(int fd, uint32_t sequence, uint8_t status, const SimBytes &payload = {});
     HidDeviceInfo infoOf(int device, const Device &entry, int collection) const;
+    static std::string pathOf(int node, int collection);
     int add(SimDeviceDesc desc, bool interfacesPresent);
     // Tells every monitor of the device's interfaces with op; entered with m_lock held.
     void announce(uint8_t op, int device, const Device &entry);

@@ -57,6 +57,7 @@ void SimWire::putInfo(const HidDeviceInfo &info)
     putU16(info.caps.inputReportLength);
     putU16(info.caps.outputReportLength);
     putU16(info.caps.featureReportLength);
+    putString(info.instance);
 }
 
 void SimWire::putDisplay(const DisplayInfo &display)
@@ -134,6 +135,7 @@ HidDeviceInfo SimWire::info()
     info.caps.inputReportLength = u16();
     info.caps.outputReportLength = u16();
     info.caps.featureReportLength = u16();
+    info.instance = string();
     return info;
 }
 

@@ -168,7 +168,8 @@ private slots:
     void plugAndPull_data()
     {
         QTest::addColumn<QString>("steps");   // a: a pen display, b: a tablet; "?": what the hub answers;
-                                              // t: a simulated tablet named after "|" (without: unreadable)
+                                              // t: a simulated tablet named after "|" (without: unreadable),
+                                              // "=t" plugs it back onto the node it had
         QTest::addColumn<QStringList>("journal");
         QTest::newRow("current pulled, the other serves") << "+b +a -a sign ?" << QStringList{"b start", "b", "b end"};
         QTest::newRow("its device back, another in and out") << "+a sign -a +a +b clear ? -b ?" << QStringList{"a start", "a start", "a clear", "b, screen", "a, screen", "a end"};
@@ -176,6 +177,7 @@ private slots:
         // The tablet back at once, or before its removal was looked at, serves afresh and signs on.
         const QStringList replugged{"t start", "t start", "t 1", "t 0", "t 1", "t 0"};
         QTest::newRow("tablet back at once, board open") << "+t sign -t +t ink -t|Tabrix Pen Tablet" << replugged;
+        QTest::newRow("tablet back on its node at once, board open") << "+t sign -t =t ink -t|Tabrix Pen Tablet" << replugged;
         QTest::newRow("tablet back in 0.4 s, board open") << "+t sign -t wait +t ink -t|Tabrix Pen Tablet" << replugged;
         // A memory stick pulled leaves the tablet alone, whatever the library made of its name.
         const QStringList stayed{"t start", "t 1", "t 0"};
@@ -202,9 +204,12 @@ private slots:
         if (!steps.contains(QLatin1Char('|')))
             desc.strings.erase(2);
         int tablet = 0, removals = 0;
+        std::string node;
         for (const QString &step : QString(steps.section(QLatin1Char('|'), 0, 0) + " end -a -b").split(QLatin1Char(' '))) {
-            if (step == "+t") {
+            if (step == "+t" || step == "=t") {
                 tablet = sim->plug(desc);
+                QVERIFY(step == "+t" || sim->path(tablet, 0) == node);
+                node = sim->path(tablet, 0);
                 QTRY_VERIFY(hub->hasDevice());
             } else if (step == "-t") {
                 removals += sim->unplug(tablet);

@@ -7,6 +7,8 @@ class tst_DevSimTool : public QObject {
     Q_OBJECT
 private slots:
     void plugSendAndUnplugOverStdin();
+    void consoleTakesSlowTypingDuringSign_data();
+    void consoleTakesSlowTypingDuringSign();
 };
 
 namespace {
@@ -64,6 +66,37 @@ void tst_DevSimTool::plugSendAndUnplugOverStdin()
     QVERIFY(tool.waitForFinished(5000));
     QCOMPARE(tool.exitCode(), 0);
     QCOMPARE(device->read(report, sizeof report, 1000), -1);
+}
+
+void tst_DevSimTool::consoleTakesSlowTypingDuringSign_data()
+{
+    QTest::addColumn<QString>("typed");         // key by key, 100 ms a key, once sign has answered
+    QTest::addColumn<QStringList>("answers");   // without those on the signature itself
+    QTest::newRow("pull and plug back the device") << "pull device\nplug device"
+        << QStringList{"tablet (device 1) pulled", "no signing device plugged", "signing on the tablet (device 2)"};
+    QTest::newRow("a memory stick plugged") << "plug memory-stick" << QStringList{"2"};
+}
+
+void tst_DevSimTool::consoleTakesSlowTypingDuringSign()
+{
+    QFETCH(QString, typed);
+    QProcess console;
+    // The program beside the simulator is not asked anything: any that stays up serves.
+    console.start("bash", {INKWARDEN_CONSOLE, INKWARDEN_DEVSIM_TOOL, "sleep", "600"});
+    const auto stop = qScopeGuard([&] { console.terminate(); console.waitForFinished(10000); });
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += console.readAll()).contains("The program's log:"), 30000);
+    console.write("sign\n");
+    QCOMPARE(answer(console), QStringLiteral("writing a signature on the tablet (device 1)"));
+    for (const QChar key : typed + "\nquit\n") {
+        console.write(QString(key).toUtf8());
+        QTest::qWait(100);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(console.state(), QProcess::NotRunning, 30000);
+    // Answers are indented; those on the signature itself come when its trace ends.
+    QStringList answers = QString::fromUtf8(console.readAll()).split('\n');
+    answers = answers.filter(QRegularExpression("^  (?!.*(signature (written|on the)|key of the))"));
+    QTEST(answers.replaceInStrings(QRegularExpression("^  "), QString()), "answers");
 }
 
 QTEST_GUILESS_MAIN(tst_DevSimTool)

@@ -216,6 +216,7 @@ void tst_SimHid::monitorSeesArrivalAndRemoval()
     HidEvent event;
     QVERIFY(!monitor->next(event));
     const int id = m_sim->plug(twoCollections());
+    const std::string second = m_sim->path(id, 1);
     m_sim->unplug(id);
 
     std::vector<HidEvent> events;
@@ -229,7 +230,7 @@ void tst_SimHid::monitorSeesArrivalAndRemoval()
     QCOMPARE(events[0].kind, HidEvent::Arrived);
     QCOMPARE(events[1].info.hardwareId(), std::string("HID\\VID_1234&PID_5678&REV_0100&MI_01&COL02"));
     QCOMPARE(events[2].kind, HidEvent::Removed);
-    QCOMPARE(events[3].info.path, m_sim->path(id, 1));
+    QCOMPARE(events[3].info.path, second);
 }
 
 void tst_SimHid::traceText_data()
