@@ -18,7 +18,6 @@
 #include <QtTest>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,13 +79,6 @@ bool isRed(const QColor &c)
     return c.red() > 200 && c.green() < 60 && c.blue() < 60;
 }
 
-mode_t newFileMode()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 // "owner group mode" (the mode in octal) of the file at `path`.
 QString ownership(const QString &path)
 {
@@ -99,14 +91,21 @@ QString ownership(const QString &path)
 constexpr uid_t Colleague = 4301, Signer = 4302;
 constexpr gid_t Office = 4300;
 
+// Makes `path` (a file, or a folder when `mode` has S_IFDIR) owned by `uid` and `gid`, with `mode`.
+bool makeOwned(const QString &path, uid_t uid, gid_t gid, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const bool made = S_ISDIR(mode) ? QDir().mkpath(path) : QFile(path).open(QIODevice::WriteOnly);
+    return made && chown(name, uid, gid) == 0 && chmod(name, mode & 07777) == 0;
+}
+
 // Runs savechild as the signer, with folders of the signer's own: root ignores permissions, only
-// another user meets them. The messages the operator would read land in `out`.
-int saveAsSigner(const QTemporaryDir &dir, const QStringList &args, QString *out)
+// another user meets them. Gives its exit code, a space, and the messages the operator would read.
+QString saveAsSigner(const QTemporaryDir &dir, const QStringList &args)
 {
     const QString home = dir.filePath("signer");
-    if (!QDir().mkpath(home) || chown(QFile::encodeName(home), Signer, Signer) != 0
-        || chmod(QFile::encodeName(dir.path()), 0755) != 0)
-        return -1;
+    if (!makeOwned(home, Signer, Signer, S_IFDIR | 0755) || chmod(QFile::encodeName(dir.path()), 0755) != 0)
+        return QString();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
         env.insert(name, home);
@@ -117,16 +116,7 @@ int saveAsSigner(const QTemporaryDir &dir, const QStringList &args, QString *out
                                        "--groups", QString::number(Office), SAVECHILD_PATH}
                                + args);
     const bool ended = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit;
-    *out = QString::fromUtf8(child.readAllStandardOutput());
-    return ended ? child.exitCode() : -1;
-}
-
-// Makes `path` (a file, or a folder when `mode` has S_IFDIR) owned by `uid` and `gid`, with `mode`.
-bool makeOwned(const QString &path, uid_t uid, gid_t gid, mode_t mode)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const bool made = S_ISDIR(mode) ? QDir().mkpath(path) : QFile(path).open(QIODevice::WriteOnly);
-    return made && chown(name, uid, gid) == 0 && chmod(name, mode & 07777) == 0;
+    return QString::number(ended ? child.exitCode() : -1) + ' ' + QString::fromUtf8(child.readAllStandardOutput());
 }
 
 } // namespace
@@ -360,12 +350,11 @@ void TestPdfSignCoreWidget::fileChangedOnDiskChangesNothing()
     if (change == "samesize") { // another document byte for byte but one, the time as it was
         struct stat was;
         QFile file(copy);
-        QVERIFY(::stat(QFile::encodeName(copy), &was) == 0 && file.open(QIODevice::ReadWrite));
-        QByteArray bytes = file.readAll();
-        bytes[7] = bytes[7] == '7' ? '6' : '7'; // %PDF-1.x
-        QVERIFY(file.seek(0) && file.write(bytes) == bytes.size() && file.flush());
+        QVERIFY(file.open(QIODevice::ReadWrite) && fstat(file.handle(), &was) == 0);
+        const char version = file.readAll().at(7); // %PDF-1.x
+        QVERIFY(file.seek(7) && file.putChar(version == '7' ? '6' : '7') && file.flush());
         const timespec times[2] = {was.st_atim, was.st_mtim};
-        QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(copy), times, 0) == 0);
+        QVERIFY(futimens(file.handle(), times) == 0);
     }
     if (change == "save")
         QVERIFY(w->savePdf(copy));
@@ -499,9 +488,8 @@ void TestPdfSignCoreWidget::addTagAtCenterFromSettings()
     QFETCH(int, defaultType);
     QFETCH(int, type);
     QVERIFY(!w->addTagAtCenter());
-    const QString looping = dir->filePath("looping.pdf");
-    QVERIFY(type || TestPdf::writeLooping(looping, true));
-    openAndWait(type ? threePages : looping);
+    QVERIFY(type || TestPdf::writeLooping(dir->filePath("looping.pdf"), true));
+    openAndWait(type ? threePages : dir->filePath("looping.pdf"));
     config->setValue("sign/tagWidth", width);
     config->setValue("sign/defaultType", defaultType);
     QSignalSpy count(w.get(), &PdfSignCoreWidget::tagCountChanged);
@@ -906,35 +894,31 @@ void TestPdfSignCoreWidget::saveWritesTheTarget_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("linkedTo"); // empty: the name is the file itself
-    QTest::addColumn<QString>("setup");
-    QTest::newRow("over an earlier file") << "signed.pdf" << "" << "";
-    QTest::newRow("through a chain of links, the links stay") << "signed.pdf" << "archive/signed.pdf" << "";
-    QTest::newRow("a name of 250 bytes") << QString(82, QChar(0x7b7e)) + ".pdf" << "" << "";
-    QTest::newRow("a file of two names: both hold the signed document") << "signed.pdf" << "" << "hardlink";
-    QTest::newRow("a new name beside a killed copy's leftover: nothing left") << "new.pdf" << "" << "leftover";
-    QTest::newRow("a colleague's file in the office folder keeps owner and group") << "office/theirs.pdf" << "" << "colleague";
-    QTest::newRow("one's own file of the office group keeps its group") << "office/mine.pdf" << "" << "group";
-    QTest::newRow("a writable file in a folder that takes no new file") << "locked/mine.pdf" << "" << "locked";
+    QTest::newRow("over an earlier file") << "signed.pdf" << "";
+    QTest::newRow("through a chain of links, the links stay") << "signed.pdf" << "archive/signed.pdf";
+    QTest::newRow("a name of 250 bytes") << QString(82, QChar(0x7b7e)) + ".pdf" << "";
+    QTest::newRow("a file of two names: both hold the signed document") << "hardlink.pdf" << "";
+    QTest::newRow("a new name beside a killed copy's leftover: nothing left") << "leftover.pdf" << "";
+    QTest::newRow("a colleague's file in the office folder keeps owner and group") << "office/colleague.pdf" << "";
+    QTest::newRow("one's own file of the office group keeps its group") << "office/group.pdf" << "";
+    QTest::newRow("a writable file in a folder that takes no new file") << "locked/locked.pdf" << "";
 }
 
 void TestPdfSignCoreWidget::saveWritesTheTarget()
 {
     QFETCH(QString, name);
     QFETCH(QString, linkedTo);
-    QFETCH(QString, setup);
+    const QString setup = QFileInfo(name).baseName(); // the name says what lies there before the save
     const QString target = dir->filePath(name);
     if (setup == "colleague" || setup == "group" || setup == "locked") {
         if (geteuid() != 0)
             QSKIP("playing the colleague and the signer takes root");
         const uid_t owner = setup == "colleague" ? Colleague : Signer;
         const mode_t mode = setup == "locked" ? 0644 : 0660;
-        const QString folder = QFileInfo(target).absolutePath();
-        QVERIFY(makeOwned(folder, 0, Office, S_IFDIR | 0770));
+        const mode_t folderMode = setup == "colleague" ? 02770 : setup == "group" ? 0770 : 0555;
+        QVERIFY(makeOwned(QFileInfo(target).absolutePath(), 0, Office, S_IFDIR | folderMode));
         QVERIFY(makeOwned(target, owner, Office, S_IFREG | mode));
-        QVERIFY(chmod(QFile::encodeName(folder), setup == "colleague" ? 02770 : setup == "group" ? 0770 : 0555) == 0);
-        QString out;
-        QCOMPARE(saveAsSigner(*dir, {threePages, target, "1"}, &out), 0); // the target holds the save
-        QCOMPARE(out, QString());
+        QCOMPARE(saveAsSigner(*dir, {threePages, target, "1"}), QString("0 ")); // saved, nothing to tell
         QCOMPARE(ownership(target), QString("%1 %2 %3").arg(owner).arg(Office).arg(mode, 0, 8));
         return;
     }
@@ -972,7 +956,8 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
     QCOMPARE(TestPdf::imageMatrices(target, 0).size(), 1);
     QCOMPARE(PdfHandler::instance()->pageCount(), 3);
     QCOMPARE(QFileInfo(target).isSymLink(), !linkedTo.isEmpty());
-    QCOMPARE(ownership(file).section(' ', 2).toUInt(nullptr, 8), setup == "leftover" ? newFileMode() : 0640);
+    // A new file gets the mode any new file gets here, as three.pdf did.
+    QCOMPARE(ownership(file).section(' ', 2), setup == "leftover" ? ownership(threePages).section(' ', 2) : "640");
     QVERIFY(!QFile::exists(leftover));
     if (setup == "hardlink") // the other name holds the signed document too
         QCOMPARE(TestPdf::imageMatrices(second, 0).size(), 1);
@@ -1043,9 +1028,8 @@ void TestPdfSignCoreWidget::saveFailures()
         if (geteuid() != 0)
             QSKIP("a folder that takes no new file holds one back from root");
         QVERIFY(makeOwned(dir->filePath(failing), 0, 0, S_IFDIR | 0555));
-        QString out;
-        QCOMPARE(saveAsSigner(*dir, {threePages, dir->filePath(failing + "/new.pdf"), "1"}, &out), 3);
-        QCOMPARE(out, QString("Failed to save PDF\nFile: %1\nReason: %2\n").arg(dir->filePath(failing), reason));
+        QCOMPARE(saveAsSigner(*dir, {threePages, dir->filePath(failing + "/new.pdf"), "1"}),
+                 QString("3 Failed to save PDF\nFile: %1\nReason: %2\n").arg(dir->filePath(failing), reason));
         return;
     }
     if (situation == "stale") {
@@ -1109,10 +1093,8 @@ void TestPdfSignCoreWidget::saveFailures()
     QVERIFY(w->hasDocument());
     QCOMPARE(PdfHandler::instance()->pageCount(), 3);
     // The operator learns which file failed and why.
-    const QString file = failing == "target"         ? target
-                         : failing == "data"         ? dataFolder
-                         : failing == "intermediate" ? PdfHandler::intermediateFilePath()
-                                                     : dir->filePath(failing);
+    const QString file = failing == "target" ? target : failing == "data" ? dataFolder
+                         : failing == "intermediate" ? PdfHandler::intermediateFilePath() : dir->filePath(failing);
     QCOMPARE(errors, QStringList({QString("Failed to save PDF\nFile: %1\nReason: %2").arg(file, reason)}));
     QVERIFY(infos.isEmpty());
     QFile kept(dir->filePath("target.pdf"));
@@ -1149,7 +1131,7 @@ void TestPdfSignCoreWidget::twoCopiesSavingAtOnceKeepTheirOwnDocuments()
         QCOMPARE(QDir(dir->filePath("cache/savechild")).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
     QCOMPARE(copy.exitCode(), 0);
-    QCOMPARE(ownership(dir->filePath("new.pdf")).section(' ', 2).toUInt(nullptr, 8), uint(newFileMode()));
+    QCOMPARE(ownership(dir->filePath("new.pdf")), ownership(onePage)); // as any new file here
     QDirIterator left(dir->path(), {".inkwarden-*", ".scratch.*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     QVERIFY2(!left.hasNext(), qPrintable(left.next()));
 }
