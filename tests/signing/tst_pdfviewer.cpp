@@ -420,21 +420,19 @@ private slots:
     {
         QTest::addColumn<QList<int>>("pages");
         QTest::addColumn<int>("kept");
-        QTest::addColumn<QList<int>>("xs");
-        QTest::newRow("some") << QList<int>{0, 2, 4} << 1 << QList<int>();
-        QTest::newRow("all") << QList<int>{5} << 0 << QList<int>();
-        QTest::newRow("one row, shuffled: walked left to right") << QList<int>{2, 2, 2, 2} << 4 << QList<int>{900, 100, 1300, 500};
+        QTest::newRow("some") << QList<int>{0, 2, 4} << 1;
+        QTest::newRow("all") << QList<int>{5} << 0;
+        QTest::newRow("one row, shuffled: walked left to right") << QList<int>{2, 2, 2, 2} << 4;
     }
 
     void tagsOutsideThePagesAreDropped()
     {
         QFETCH(QList<int>, pages);
         QFETCH(int, kept);
-        QFETCH(QList<int>, xs);
         QList<PdfSignTag> tags;
-        for (int i = 0; i < pages.size(); ++i) {
+        for (int i = 0; i < pages.size(); ++i) { // side by side, shuffled: x 100, 1300, 900, 500
             tags << tagOn(pages.at(i), 1);
-            tags.last().x = xs.value(i, tags.last().x);
+            tags.last().x = 100 + i * 3 % 4 * 400;
         }
         Viewer *v = open(3, tags);
         QSignalSpy accepted(v, &PdfViewer::signingAccepted);
