@@ -6,8 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
-
-#include <cstdio>
+#include <QTextStream>
 
 // savechild PDF TARGET ROUNDS: saves one document again and again as a second copy of the
 // program would, beside another, and fails as soon as the target holds anything but this save.
@@ -23,10 +22,8 @@ int main(int argc, char *argv[])
     QObject::connect(handler.data(), &PdfHandler::pdfConfirm,
                      [&ours](const PdfSignResult &result) { ours = QByteArray::fromBase64(result.pdfBase64.toLatin1()); });
     PdfSignCoreWidget editor(ConfigManager::instance());
-    QObject::connect(&editor, &PdfSignCoreWidget::errorMessage, [](const QString &message) {
-        std::fputs(qPrintable(message + QLatin1Char('\n')), stdout);
-        std::fflush(stdout);
-    });
+    QObject::connect(&editor, &PdfSignCoreWidget::errorMessage,
+                     [](const QString &message) { QTextStream(stdout) << message << '\n'; });
     if (args.size() < 4 || !editor.openPdf(args.at(1)))
         return 2;
     if (args.size() == 5) {
