@@ -18,8 +18,6 @@ PdfSignTag tagAt(int page, int y, int x = 0, int w = 0)
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<PdfSignTag>)
-
 class TagRecordsTest : public QObject
 {
     Q_OBJECT
@@ -154,20 +152,18 @@ void TagRecordsTest::resetKeepsTypes()
 
 void TagRecordsTest::sortAndRetitle_data()
 {
-    QTest::addColumn<QList<PdfSignTag>>("tags"); // w: the place each tag sorts to
-    QTest::newRow("pages, then y") << QList<PdfSignTag>{tagAt(2, 50, 0, 2), tagAt(1, 300, 0, 1), tagAt(1, 100, 0, 0)};
-    QList<PdfSignTag> grid; // 4 x 5, each row at one height, shuffled (7 and 20 share no factor)
+    QTest::addColumn<PdfSignData>("data"); // w: the place each tag sorts to
+    QTest::newRow("pages, then y") << PdfSignData{{}, {}, {tagAt(2, 50, 0, 2), tagAt(1, 300, 0, 1), tagAt(1, 100, 0, 0)}};
+    PdfSignData grid; // 4 x 5, each row at one height, shuffled (7 and 20 share no factor)
     for (int place = 0; place < 140; place += 7)
-        grid << tagAt(1, place % 20 / 4 * 400, place % 4 * 500, place % 20);
+        grid.tags << tagAt(1, place % 20 / 4 * 400, place % 4 * 500, place % 20);
     QTest::newRow("one row at one height: left to right") << grid;
 }
 
 void TagRecordsTest::sortAndRetitle()
 {
-    QFETCH(QList<PdfSignTag>, tags);
+    QFETCH(PdfSignData, data);
     LanguageManager::instance().setLanguage(LanguageManager::Language::English);
-    PdfSignData data;
-    data.tags = tags;
     for (int sort = 0; sort < 2; ++sort) { // a second sort keeps the order
         data.sortTags();
         data.retitleTags();
