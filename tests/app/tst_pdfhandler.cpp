@@ -10,7 +10,6 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -242,17 +241,11 @@ void PdfHandlerTest::loadFailsCleanly()
     QVERIFY(handler->loadDocument(path("a4.pdf")));
     handler->setSignData(dataOf({makeTag(1, QRect(100, 100, 400, 200), 1)}), false);
     OpenFailure::Reason why = OpenFailure::NotRead;
-    if (kind == QLatin1String("shut out")) { // the superuser enters any folder: a child that is nobody loads
-        const pid_t child = fork();
-        if (child == 0)
-            _exit(geteuid() == 0 && (setgid(65534) || setuid(65534)) ? 100
-                  : handler->loadDocument(file, &why)                                       ? 101 : int(why));
-        int status = 0;
-        QVERIFY(waitpid(child, &status, 0) == child && WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), reason);
-        return;
-    }
-    QVERIFY(!handler->loadDocument(file, &why));
+    const bool asNobody = kind == QLatin1String("shut out") && geteuid() == 0; // root enters any folder
+    QVERIFY(!asNobody || seteuid(65534) == 0);
+    const bool loaded = handler->loadDocument(file, &why);
+    QVERIFY(!asNobody || seteuid(0) == 0);
+    QVERIFY(!loaded);
     QCOMPARE(int(why), reason);
     QCOMPARE(handler->pageCount(), 0);
     QVERIFY(handler->renderPage(0).isNull());
