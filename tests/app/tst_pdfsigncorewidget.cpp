@@ -87,33 +87,27 @@ QString ownership(const QString &path)
            : QString("%1 %2 %3").arg(info.st_uid).arg(info.st_gid).arg(info.st_mode & 07777, 0, 8);
 }
 
-// Members of the office group 4300: a colleague (4301) and the signer (4302).
+constexpr gid_t Office = 4300; // the group of a colleague and of the signer
 constexpr uid_t Colleague = 4301, Signer = 4302;
-constexpr gid_t Office = 4300;
 
 // Makes `path` (a file, or a folder when `mode` has S_IFDIR) owned by `uid` and `gid`, with `mode`.
 bool makeOwned(const QString &path, uid_t uid, gid_t gid, mode_t mode)
 {
-    const QByteArray name = QFile::encodeName(path);
     const bool made = S_ISDIR(mode) ? QDir().mkpath(path) : QFile(path).open(QIODevice::WriteOnly);
-    return made && chown(name, uid, gid) == 0 && chmod(name, mode & 07777) == 0;
+    return made && chown(QFile::encodeName(path), uid, gid) == 0 && chmod(QFile::encodeName(path), mode & 07777) == 0;
 }
 
 // Runs savechild as the signer, with folders of the signer's own: root ignores permissions, only
 // another user meets them. Gives its exit code, a space, and the messages the operator would read.
 QString saveAsSigner(const QTemporaryDir &dir, const QStringList &args)
 {
-    const QString home = dir.filePath("signer");
+    const QString home = dir.filePath("signer"), signer = QString::number(Signer);
     if (!makeOwned(home, Signer, Signer, S_IFDIR | 0755) || chmod(QFile::encodeName(dir.path()), 0755) != 0)
         return QString();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
-        env.insert(name, home);
-    env.remove("XDG_RUNTIME_DIR");
     QProcess child;
-    child.setProcessEnvironment(env);
-    child.start("setpriv", QStringList{"--reuid", QString::number(Signer), "--regid", QString::number(Signer),
-                                       "--groups", QString::number(Office), SAVECHILD_PATH}
+    child.start("setpriv", QStringList{"--reuid", signer, "--regid", signer, "--groups", QString::number(Office), "env",
+                                       "-u", "XDG_RUNTIME_DIR", "HOME=" + home, "XDG_DATA_HOME=" + home,
+                                       "XDG_CACHE_HOME=" + home, "XDG_CONFIG_HOME=" + home, SAVECHILD_PATH}
                                + args);
     const bool ended = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit;
     return QString::number(ended ? child.exitCode() : -1) + ' ' + QString::fromUtf8(child.readAllStandardOutput());
@@ -943,9 +937,8 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
     old.close();
     const auto kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     QVERIFY(QFile::setPermissions(old.fileName(), kept));
-    const QString second = dir->filePath("second name.pdf");
     if (setup == "hardlink")
-        QVERIFY(::link(QFile::encodeName(file), QFile::encodeName(second)) == 0);
+        QVERIFY(::link(QFile::encodeName(file), QFile::encodeName(dir->filePath("second name.pdf"))) == 0);
 
     CapturedLog log;
     QVERIFY(w->savePdf(target));
@@ -960,13 +953,12 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
     QCOMPARE(ownership(file).section(' ', 2), setup == "leftover" ? ownership(threePages).section(' ', 2) : "640");
     QVERIFY(!QFile::exists(leftover));
     if (setup == "hardlink") // the other name holds the signed document too
-        QCOMPARE(TestPdf::imageMatrices(second, 0).size(), 1);
-    // The intermediate file, then the target: each flushed, linked or renamed, its folder flushed;
-    // a file of two names is flushed where it is.
+        QCOMPARE(TestPdf::imageMatrices(dir->filePath("second name.pdf"), 0).size(), 1);
+    // The intermediate file, then the target: each flushed, linked or renamed, its folder flushed.
     QString steps;
     for (const QString &line : log.all().filter(QRegularExpression("^File step: ")))
         steps += line.startsWith("File step: flush folder") ? QChar('D') : line.at(11).toUpper();
-    const QString way = setup == "hardlink" ? "F" : "F(L|R|LR)D";
+    const QString way = setup == "hardlink" ? "F" : "F(L|R|LR)D"; // a file of two names is flushed where it is
     QVERIFY2(QRegularExpression("^F(L|R|LR)D" + way + "$").match(steps).hasMatch(), qPrintable(steps));
 }
 
