@@ -430,9 +430,9 @@ private slots:
         QFETCH(QList<int>, pages);
         QFETCH(int, kept);
         QList<PdfSignTag> tags;
-        for (int i = 0; i < pages.size(); ++i) { // side by side, shuffled: x 100, 1300, 900, 500
-            tags << tagOn(pages.at(i), 1);
-            tags.last().x = 100 + i * 3 % 4 * 400;
+        for (int page : pages) { // side by side, shuffled
+            tags << tagOn(page, 1);
+            tags.last().x = QList<int>{100, 1300, 900, 500}.value(tags.size() - 1);
         }
         Viewer *v = open(3, tags);
         QSignalSpy accepted(v, &PdfViewer::signingAccepted);
@@ -445,10 +445,9 @@ private slots:
         v->onOkBtnClicked();
         const PdfSignData result = accepted.at(0).at(0).value<PdfSignData>();
         QCOMPARE(result.tags.size(), kept);
-        for (int i = 0; i < kept; ++i) {
-            QCOMPARE(result.tags.at(i).page, 2);
-            QVERIFY(i == 0 || result.tags.at(i - 1).x < result.tags.at(i).x); // the walk's order
-        }
+        for (const PdfSignTag &tag : result.tags)
+            QCOMPARE(tag.page, 2);
+        QVERIFY(std::is_sorted(result.tags.cbegin(), result.tags.cend(), [](auto &a, auto &b) { return a.x < b.x; }));
     }
 
     void reportsForAnotherTagChangeNothing()
