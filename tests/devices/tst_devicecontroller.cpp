@@ -168,8 +168,7 @@ private slots:
     void plugAndPull_data()
     {
         QTest::addColumn<QString>("steps");   // a: a pen display, b: a tablet; "?": what the hub answers;
-                                              // t: a simulated tablet named after "|" (without: unreadable),
-                                              // "=t" plugs it back onto the node it had
+                                              // t: a simulated tablet named after "|" (without: unreadable)
         QTest::addColumn<QStringList>("journal");
         QTest::newRow("current pulled, the other serves") << "+b +a -a sign ?" << QStringList{"b start", "b", "b end"};
         QTest::newRow("its device back, another in and out") << "+a sign -a +a +b clear ? -b ?" << QStringList{"a start", "a start", "a clear", "b, screen", "a, screen", "a end"};
@@ -206,7 +205,7 @@ private slots:
         int tablet = 0, removals = 0;
         std::string node;
         for (const QString &step : QString(steps.section(QLatin1Char('|'), 0, 0) + " end -a -b").split(QLatin1Char(' '))) {
-            if (step == "+t" || step == "=t") {
+            if (step == "+t" || step == "=t") { // "=t": back onto the node it had
                 tablet = sim->plug(desc);
                 QVERIFY(step == "+t" || sim->path(tablet, 0) == node);
                 node = sim->path(tablet, 0);
