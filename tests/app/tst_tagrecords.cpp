@@ -6,7 +6,7 @@
 
 namespace {
 
-PdfSignTag tagAt(int page, int y, int x = 0, int w = 0)
+PdfSignTag tagAt(int page, int y, int w = 0, int x = 0)
 {
     PdfSignTag tag;
     tag.page = page;
@@ -153,10 +153,10 @@ void TagRecordsTest::resetKeepsTypes()
 void TagRecordsTest::sortAndRetitle_data()
 {
     QTest::addColumn<PdfSignData>("data"); // w: the place each tag sorts to
-    QTest::newRow("pages, then y") << PdfSignData{{}, {}, {tagAt(2, 50, 0, 2), tagAt(1, 300, 0, 1), tagAt(1, 100, 0, 0)}};
+    QTest::newRow("pages, then y") << PdfSignData{{}, {}, {tagAt(2, 50, 2), tagAt(1, 300, 1), tagAt(1, 100, 0)}};
     PdfSignData grid; // 4 x 5, each row at one height, shuffled (7 and 20 share no factor)
     for (int place = 0; place < 140; place += 7)
-        grid.tags << tagAt(1, place % 20 / 4 * 400, place % 4 * 500, place % 20);
+        grid.tags << tagAt(1, place % 20 / 4 * 400, place % 20, place % 4 * 500);
     QTest::newRow("one row at one height: left to right") << grid;
 }
 
