@@ -97,8 +97,7 @@ bool makeOwned(const QString &path, uid_t uid, gid_t gid, mode_t mode)
     return made && chown(QFile::encodeName(path), uid, gid) == 0 && chmod(QFile::encodeName(path), mode & 07777) == 0;
 }
 
-// Runs savechild as the signer, with folders of the signer's own: root ignores permissions, only
-// another user meets them. Gives its exit code, a space, and the messages the operator would read.
+// Savechild run as the signer (root ignores permissions): its exit code, a space, what the operator reads.
 QString saveAsSigner(const QTemporaryDir &dir, const QStringList &args)
 {
     const QString home = dir.filePath("signer"), signer = QString::number(Signer);
@@ -930,8 +929,7 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
         QVERIFY(QFile::link("hop", target));
         QVERIFY(QFile::link(linkedTo, dir->filePath("hop")));
     }
-    const QString leftover = dir->filePath(".inkwarden-k1lled00");
-    QFile old(setup == "leftover" ? leftover : file);
+    QFile old(setup == "leftover" ? dir->filePath(".inkwarden-k1lled00") : file);
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
@@ -951,7 +949,7 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
     QCOMPARE(QFileInfo(target).isSymLink(), !linkedTo.isEmpty());
     // A new file gets the mode any new file gets here, as three.pdf did.
     QCOMPARE(ownership(file).section(' ', 2), setup == "leftover" ? ownership(threePages).section(' ', 2) : "640");
-    QVERIFY(!QFile::exists(leftover));
+    QVERIFY(!QFile::exists(dir->filePath(".inkwarden-k1lled00")));
     if (setup == "hardlink") // the other name holds the signed document too
         QCOMPARE(TestPdf::imageMatrices(dir->filePath("second name.pdf"), 0).size(), 1);
     // The intermediate file, then the target: each flushed, linked or renamed, its folder flushed.
@@ -984,7 +982,7 @@ void TestPdfSignCoreWidget::saveFailures_data()
     QTest::newRow("data folder cannot be made") << "nodata" << "data" << "the folder could not be created";
     QTest::newRow("Escape, close and a drag during a long save reach nothing")
         << "input" << "target" << "the document could not be written; the file is unchanged";
-        // Saved, or refused for want of memory and for nothing else; never ended by it.
+    // Saved, or failed for want of memory; never ended by it.
     QTest::newRow("300 tags sharing one picture in 1.8 GB of address space") << "capped" << "" << "";
 }
 
@@ -1010,12 +1008,10 @@ void TestPdfSignCoreWidget::saveFailures()
         target = dir->filePath("folder.pdf");
         QVERIFY(QDir().mkpath(target));
     }
-    if (situation == "loop")
-        QVERIFY(QFile::link("loop.pdf", target = dir->filePath("loop.pdf")));
-    if (situation == "dangling")
-        QVERIFY(QFile::link("gone/real.pdf", target = dir->filePath("link.pdf")));
-    if (situation == "linkfolder")
-        QVERIFY(QDir().mkpath(dir->filePath("afolder")) && QFile::link("afolder", target = dir->filePath("link.pdf")));
+    if (situation == "loop" || situation == "dangling" || situation == "linkfolder") { // a link where the file goes
+        const QString to = situation == "loop" ? "link.pdf" : situation == "dangling" ? "gone/real.pdf" : "afolder";
+        QVERIFY(QDir().mkpath(dir->filePath("afolder")) && QFile::link(to, target = dir->filePath("link.pdf")));
+    }
     if (situation == "lockednew") {
         if (geteuid() != 0)
             QSKIP("a folder that takes no new file holds one back from root");
