@@ -8,12 +8,7 @@ namespace {
 
 PdfSignTag tagAt(int page, int y, int w = 0, int x = 0)
 {
-    PdfSignTag tag;
-    tag.page = page;
-    tag.y = y;
-    tag.x = x;
-    tag.w = w;
-    return tag;
+    return PdfSignTag{page, x, y, w};
 }
 
 } // namespace
