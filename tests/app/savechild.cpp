@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
     QObject::connect(handler.data(), &PdfHandler::pdfConfirm,
                      [&ours](const PdfSignResult &result) { ours = QByteArray::fromBase64(result.pdfBase64.toLatin1()); });
     PdfSignCoreWidget editor(ConfigManager::instance());
-    QObject::connect(&editor, &PdfSignCoreWidget::errorMessage, [](const QString &m) { QTextStream(stdout) << m << '\n'; });
+    QObject::connect(&editor, &PdfSignCoreWidget::errorMessage, [](QString m) { QTextStream(stdout) << m << '\n'; });
     if (args.size() < 4 || !editor.openPdf(args.at(1)))
         return 2;
     if (args.size() == 5) {

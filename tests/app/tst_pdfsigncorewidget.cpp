@@ -106,8 +106,7 @@ QString saveAsSigner(const QTemporaryDir &dir, const QStringList &args)
     QProcess child;
     child.start("setpriv", QStringList{"--reuid", signer, "--regid", signer, "--groups", QString::number(Office), "env",
                                        "-u", "XDG_RUNTIME_DIR", "HOME=" + home, "XDG_DATA_HOME=" + home,
-                                       "XDG_CACHE_HOME=" + home, "XDG_CONFIG_HOME=" + home, SAVECHILD_PATH}
-                               + args);
+                                       "XDG_CACHE_HOME=" + home, "XDG_CONFIG_HOME=" + home, SAVECHILD_PATH} + args);
     const bool ended = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit;
     return QString::number(ended ? child.exitCode() : -1) + ' ' + QString::fromUtf8(child.readAllStandardOutput());
 }
