@@ -242,9 +242,9 @@ void PdfHandlerTest::loadFailsCleanly()
     handler->setSignData(dataOf({makeTag(1, QRect(100, 100, 400, 200), 1)}), false);
     OpenFailure::Reason why = OpenFailure::NotRead;
     const bool asNobody = kind == QLatin1String("shut out") && geteuid() == 0; // root enters any folder
-    QVERIFY(!asNobody || seteuid(65534) == 0);
+    QVERIFY(!asNobody || setresuid(65534, 65534, 0) == 0); // the real user too, root kept to come back to
     const bool loaded = handler->loadDocument(file, &why);
-    QVERIFY(!asNobody || seteuid(0) == 0);
+    QVERIFY(!asNobody || setresuid(0, 0, 0) == 0);
     QVERIFY(!loaded);
     QCOMPARE(int(why), reason);
     QCOMPARE(handler->pageCount(), 0);
