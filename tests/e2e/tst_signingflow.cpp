@@ -207,9 +207,13 @@ void tst_signingflow::nextBoard()
     lastBoard = board();
     QVERIFY(QTest::qWaitForWindowExposed(lastBoard));
     QTRY_VERIFY(onTop(lastBoard));
-    // No compositing manager here: the board's corner must not show black.
-    const QPoint corner = lastBoard->geometry().topLeft() - lastBoard->screen()->geometry().topLeft();
-    QVERIFY(qGray(lastBoard->screen()->grabWindow(0).toImage().pixel(corner)) > 80);
+    // No compositing manager here: the board's corner must not show black, once the board has
+    // drawn itself where the window manager put it (a loaded machine takes its time for both).
+    const auto cornerGrey = [this] {
+        const QPoint corner = lastBoard->geometry().topLeft() - lastBoard->screen()->geometry().topLeft();
+        return qGray(lastBoard->screen()->grabWindow(0).toImage().pixel(corner));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(cornerGrey() > 80, 10000);
 }
 
 void tst_signingflow::confirmFingerprint(int device)
