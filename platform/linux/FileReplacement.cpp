@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace platform {
@@ -129,6 +130,12 @@ int linkNameless(int fd, const std::string &path)
     return error;
 }
 
+// Entries beyond the owner, group and others, which the permissions alone cannot carry over.
+bool hasAccessList(const std::string &file)
+{
+    return getxattr(file.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
+}
+
 // The replaced file's owner and group, then its permissions (a change of owner drops set-id bits).
 int keepOwnerAndMode(int fd, const struct stat &replaced)
 {
@@ -181,8 +188,8 @@ int FileReplacement::putCopyOf(const ScratchFile &source)
     // Renaming over it would succeed even when the file itself is write-protected.
     if (!(replaced.st_mode & S_IWUSR) || access(file.c_str(), W_OK) != 0)
         return failed(EACCES, file);
-    // Each of its names is to hold the new document.
-    if (replaced.st_nlink > 1)
+    // Each of its names is to hold the new document; an access list of its own is not copied.
+    if (replaced.st_nlink > 1 || hasAccessList(file))
         return writeInPlace(source, file);
     const int error = renameCopyOver(source, file, &replaced);
     // The folder takes no new file, or the copy cannot be given the owner and group: the file itself.

@@ -890,6 +890,7 @@ void TestPdfSignCoreWidget::saveWritesTheTarget_data()
     QTest::newRow("through a chain of links, the links stay") << "signed.pdf" << "archive/signed.pdf";
     QTest::newRow("a name of 250 bytes") << QString(82, QChar(0x7b7e)) + ".pdf" << "";
     QTest::newRow("a file of two names: both hold the signed document") << "hardlink.pdf" << "";
+    QTest::newRow("a file with an access list keeps it") << "acl.pdf" << "";
     QTest::newRow("a new name beside a killed copy's leftover: nothing left") << "leftover.pdf" << "";
     QTest::newRow("a colleague's file in the office folder keeps owner and group") << "office/colleague.pdf" << "";
     QTest::newRow("one's own file of the office group keeps its group") << "office/group.pdf" << "";
@@ -936,6 +937,7 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
     QVERIFY(QFile::setPermissions(old.fileName(), kept));
     if (setup == "hardlink")
         QVERIFY(::link(QFile::encodeName(file), QFile::encodeName(dir->filePath("second name.pdf"))) == 0);
+    QVERIFY(setup != "acl" || QProcess::execute("setfacl", {"-m", "u:4301:r", file}) == 0);
 
     CapturedLog log;
     QVERIFY(w->savePdf(target));
@@ -951,11 +953,14 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
     QVERIFY(!QFile::exists(dir->filePath(".inkwarden-k1lled00")));
     if (setup == "hardlink") // the other name holds the signed document too
         QCOMPARE(TestPdf::imageMatrices(dir->filePath("second name.pdf"), 0).size(), 1);
+    QProcess accessList; // kept where the file stays the same file
+    accessList.start("getfacl", {"-n", file});
+    QVERIFY(accessList.waitForFinished() && accessList.readAll().contains("user:4301:r--") == (setup == "acl"));
     // The intermediate file, then the target: each flushed, linked or renamed, its folder flushed.
     QString steps;
     for (const QString &line : log.all().filter(QRegularExpression("^File step: ")))
         steps += line.startsWith("File step: flush folder") ? QChar('D') : line.at(11).toUpper();
-    const QString way = setup == "hardlink" ? "F" : "F(L|R|LR)D"; // a file of two names is flushed where it is
+    const QString way = setup == "hardlink" || setup == "acl" ? "F" : "F(L|R|LR)D"; // in place: flushed where it is
     QVERIFY2(QRegularExpression("^F(L|R|LR)D" + way + "$").match(steps).hasMatch(), qPrintable(steps));
 }
 
