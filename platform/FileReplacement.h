@@ -31,6 +31,10 @@ public:
     // The failure came while the file was written over: it holds neither document whole.
     bool partlyWritten() const { return m_partlyWritten; }
 
+    // An empty file without a name in `folder`, locked, so that a sweep leaves its name alone
+    // between link and rename: the descriptor, or minus the error (EOPNOTSUPP or EISDIR where
+    // the file system makes none).
+    static int openNameless(const std::string &folder);
     // A new file under a short name of its own in `folder`, locked: the descriptor, or minus the error.
     static int namedTemporary(const std::string &folder, std::string *name);
     // Removes the short-named files of copies of the program that died before renaming or removing

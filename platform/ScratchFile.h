@@ -31,11 +31,6 @@ public:
     // what it held now.
     int openFile(const std::string &path);
 
-    // An empty file without a name in `folder`, locked, so that a sweep leaves its name alone
-    // between link and rename: the descriptor, or minus the error (EOPNOTSUPP or EISDIR where
-    // the file system makes none).
-    static int openNameless(const std::string &folder);
-
     int fd() const { return m_fd; }
     // Made by create() without a name: a name can be given to it.
     bool nameless() const { return m_nameless; }

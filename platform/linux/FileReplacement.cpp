@@ -204,7 +204,7 @@ int FileReplacement::renameCopyOver(const ScratchFile &source, const std::string
 {
     const std::string folder = folderOf(file);
     std::string name;
-    int fd = ScratchFile::openNameless(folder);
+    int fd = openNameless(folder);
     if (fd == -EOPNOTSUPP || fd == -EISDIR)
         fd = namedTemporary(folder, &name);
     if (fd < 0)
@@ -247,6 +247,15 @@ int FileReplacement::failed(int error, const std::string &obstacle)
     if (error)
         m_obstacle = obstacle == m_path ? std::string() : obstacle;
     return error;
+}
+
+int FileReplacement::openNameless(const std::string &folder)
+{
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -errno;
+    lockFile(fd);
+    return fd;
 }
 
 int FileReplacement::namedTemporary(const std::string &folder, std::string *name)

@@ -107,22 +107,10 @@ void ScratchFile::close()
     m_watched = false;
 }
 
-int ScratchFile::openNameless(const std::string &folder)
-{
-    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return -errno;
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    fcntl(fd, F_OFD_SETLK, &lock);
-    return fd;
-}
-
 int ScratchFile::create(const std::string &folder)
 {
     close();
-    m_fd = openNameless(folder);
+    m_fd = FileReplacement::openNameless(folder);
     m_nameless = m_fd >= 0;
     if (m_nameless)
         return 0;
