@@ -10,8 +10,9 @@ class ScratchFile;
 // Puts complete bytes under a file's name. A file of the program's own, or any other file of one
 // name in a folder that takes new files, is replaced by a copy renamed over it, so the name holds
 // the old file or the new one and never part of either. A file that must stay the same file (more
-// names than one, an owner or group the copy cannot be given, a folder that takes no new file) is
-// written over in place instead, keeping its owner, group, links and access lists. Every folder
+// names than one, an access list of its own, an owner or group the copy cannot be given, a folder
+// that takes no new file) is written over in place instead, keeping its owner, group, links and
+// access lists. Every folder
 // written to loses the short-named leftovers of copies of the program that died.
 class FileReplacement
 {
