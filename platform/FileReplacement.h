@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
@@ -19,13 +20,25 @@ class FileReplacement
 public:
     explicit FileReplacement(const std::string &path) : m_path(path) {}
 
+    // What the caller decides while the replaced file is held.
+    struct Checks {
+        // Before anything is written, `fd` open for reading the file about to be replaced: false
+        // refuses the replacement with ESTALE. Not called when there is no file yet.
+        std::function<bool(int fd)> unchanged;
+        // Once the file is to be written over in place, before its first byte: 0, or an error
+        // that refuses the replacement with the file unchanged.
+        std::function<int()> keepCopy;
+    };
+
     // Each returns 0, or the system's error number; obstacle() then names what stood in the way.
     // Gives a file of the program's own, complete, the name.
     int publish(const ScratchFile &file);
     // Puts a copy of `source` in place of the file that the name leads to through any links, with
     // its owner, group and permissions, or those of a new file. EACCES for a write-protected file,
     // EISDIR for anything but a file, ELOOP for links that lead round in a loop.
-    int putCopyOf(const ScratchFile &source);
+    int putCopyOf(const ScratchFile &source, const Checks &checks = {});
+    // After success: the file stayed the same file, written over in place.
+    bool wroteInPlace() const { return m_inPlace; }
 
     // The file, folder or link that failed: the name itself unless a link led elsewhere.
     const std::string &obstacle() const { return m_obstacle; }
@@ -47,12 +60,13 @@ public:
 
 private:
     int renameCopyOver(const ScratchFile &source, const std::string &file, const struct stat *replaced);
-    int writeInPlace(const ScratchFile &source, const std::string &file);
+    int writeInPlace(const ScratchFile &source, const std::string &file, const Checks &checks);
     int failed(int error, const std::string &obstacle);
 
     std::string m_path;
     std::string m_obstacle;
     bool m_partlyWritten = false;
+    bool m_inPlace = false;
 };
 
 } // namespace platform

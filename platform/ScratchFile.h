@@ -27,8 +27,7 @@ public:
     int create(const std::string &folder);
     // A copy in `folder` of the regular file at `path` as it is now; holes stay holes.
     int copyOf(const std::string &path, const std::string &folder);
-    // The regular file at `path` itself, for reading; changed() tells when it no longer holds
-    // what it held now.
+    // The regular file at `path` itself, for reading.
     int openFile(const std::string &path);
 
     int fd() const { return m_fd; }
@@ -42,17 +41,12 @@ public:
     int copyInto(int to) const;
     // Over the contents of the file `to`, which then ends where this one does: 0 or the error.
     int writeOver(int to) const;
-    // For a file opened by openFile: its size, modification time or (while its names stay) its
-    // change time is not what it was.
-    bool changed() const;
 
 private:
     void close();
 
     int m_fd = -1;
     bool m_nameless = false;
-    bool m_watched = false;
-    struct stat m_opened = {};
 };
 
 } // namespace platform

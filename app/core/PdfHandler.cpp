@@ -6,6 +6,7 @@
 #include "PageImagePool.h"
 #include "TagPainter.h"
 #include "TagUnits.h"
+#include "UnfinishedSave.h"
 
 #include "platform/FileReplacement.h"
 #include "platform/ScratchFile.h"
@@ -118,6 +119,7 @@ bool PdfHandler::loadDocument(const QString &path, OpenFailure::Reason *why)
             break;
         qWarning().noquote() << "No private copy of" << path << "in" << folder << "-" << qt_error_string(error);
     }
+    FileSnapshot sourceSeen;
     if (error) {
         // Without room for the copy the file itself serves; a change of it is noticed, not taken.
         const int direct = source->openFile(file);
@@ -127,6 +129,9 @@ bool PdfHandler::loadDocument(const QString &path, OpenFailure::Reason *why)
             *why = OpenFailure::ofError(direct);
             return false;
         }
+        // Read now: the file may hold something else by the time it is compared.
+        if (fstat(source->fd(), &info) == 0)
+            sourceSeen = FileSnapshot(info, FileSnapshot::digestOf(source->fd()));
     }
     if (!open(*source, why)) {
         if (*why == OpenFailure::NoPages)
@@ -135,6 +140,9 @@ bool PdfHandler::loadDocument(const QString &path, OpenFailure::Reason *why)
             qWarning().noquote() << "Failed to load PDF document:" << path << ", error code:" << FPDF_GetLastError();
         return false;
     }
+    m_sourceIsFile = error != 0;
+    m_sourceSeen = sourceSeen;
+    m_openedSeen = m_sourceIsFile ? sourceSeen : FileSnapshot(info, source->fd());
     m_source = std::move(source);
     m_sourcePath = path;
     return true;
@@ -196,6 +204,7 @@ void PdfHandler::closeDocument()
 {
     closePages();
     m_source.reset();
+    m_sourceIsFile = false;
     m_sourcePath.clear();
 }
 
@@ -365,7 +374,7 @@ bool PdfHandler::writeSaved(const QString &target, QByteArray *saved, SaveFailur
         qWarning().noquote() << "Saved file is incomplete:" << path << output.size() << "of" << written.size;
         return unwritten({SaveFailure::NotWritten, path});
     }
-    if (m_source->changed()) // while the writer read it
+    if (sourceChanged()) // while the writer read it
         return unwritten({SaveFailure::FileChanged, m_sourcePath});
     SaveFailure unpublished;
     if (!publishSaved(output, target, &unpublished))
@@ -397,27 +406,66 @@ bool PdfHandler::publishSaved(platform::ScratchFile &output, const QString &targ
     if (target.isEmpty())
         return true;
     platform::FileReplacement replacement(QFile::encodeName(target).toStdString());
-    if (const int error = replacement.putCopyOf(output)) {
+    UnfinishedSave unfinished;
+    bool overOpened = false;
+    platform::FileReplacement::Checks checks;
+    // Decided under the replacement's lock, so that of two saves at once the second sees the first.
+    checks.unchanged = [&](int fd) { return !(overOpened = isOpenedFile(fd, target)) || m_openedSeen.holdsSame(fd); };
+    checks.keepCopy = [&] { return unfinished.keep(output, target); };
+    if (const int error = replacement.putCopyOf(output, checks)) {
         // The folder or file a link leads to, when it was not the target that failed.
         QString failed = replacement.obstacle().empty() ? target : QFile::decodeName(replacement.obstacle().c_str());
         qWarning().noquote() << "Failed to write:" << failed << qt_error_string(error);
-        const SaveFailure::Reason reason = SaveFailure::ofError(error, failed);
+        const SaveFailure::Reason reason = error == ESTALE ? SaveFailure::FileChanged : SaveFailure::ofError(error, failed);
         if (reason == SaveFailure::FolderMissing && failed != target)
             failed = QFileInfo(failed).absolutePath();
-        // Written over midway: the intermediate file, complete and flushed, is the signed document.
-        if (replacement.partlyWritten())
-            *failure = {SaveFailure::PartlyWritten, failed, 0, path};
-        else
+        // Written over midway: the kept copy, complete and flushed, is the signed document.
+        if (replacement.partlyWritten()) {
+            unfinished.told();
+            *failure = {SaveFailure::PartlyWritten, failed, 0, unfinished.copy()};
+        } else {
+            unfinished.finish();
             *failure = {reason, failed};
+        }
         return false;
     }
+    unfinished.finish();
+    UnfinishedSave::takeNotices(target); // whole now: an earlier save's stop is no news any more
     qDebug().noquote() << "PDF document put in place:" << target;
+    struct stat written, source;
+    const bool overSource = m_sourceIsFile && replacement.wroteInPlace() && ::stat(QFile::encodeName(target), &written) == 0
+                            && fstat(m_source->fd(), &source) == 0 && written.st_dev == source.st_dev
+                            && written.st_ino == source.st_ino;
+    if (!overOpened && !overSource)
+        return true;
+    const QByteArray digest = FileSnapshot::digestOf(output.fd());
+    if (overOpened)
+        m_openedSeen.expect(digest);
+    if (overSource)
+        readSavedSource(digest);
     return true;
 }
 
-bool PdfHandler::sourceChanged() const
+bool PdfHandler::isOpenedFile(int fd, const QString &target) const
 {
-    return m_source && m_source->changed();
+    const QString opened = QFileInfo(m_sourcePath).canonicalFilePath();
+    return m_openedSeen.isFile(fd) || (!opened.isEmpty() && QFileInfo(target).canonicalFilePath() == opened);
+}
+
+void PdfHandler::readSavedSource(const QByteArray &digest)
+{
+    m_sourceSeen.expect(digest);
+    const PdfSignData data = m_signData;
+    OpenFailure::Reason why;
+    closePages();
+    if (!open(*m_source, &why))
+        qWarning().noquote() << "Failed to read the saved PDF document again:" << m_sourcePath;
+    m_signData = data;
+}
+
+bool PdfHandler::sourceChanged()
+{
+    return m_sourceIsFile && m_source && !m_sourceSeen.holdsSame(m_source->fd());
 }
 
 std::vector<PdfWriter::Page> PdfHandler::placeTagImages(QHash<QString, QImage> *decoded) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileSnapshot.h"
 #include "OpenFailure.h"
 #include "PdfFileAccess.h"
 #include "PdfSignData.h"
@@ -48,8 +49,9 @@ public:
     // Opens the copy taken by the last successful load again; refused when the file itself serves
     // as that copy and has changed since.
     bool reopenDocument(OpenFailure::Reason *why = nullptr);
-    // The file itself serves as the session's copy and no longer holds what was opened.
-    bool sourceChanged() const;
+    // The file itself serves as the session's copy and no longer holds what was opened (or what
+    // this session last saved into it).
+    bool sourceChanged();
     // The path of that load; empty when none is kept.
     QString openedFrom() const { return m_sourcePath; }
     // Closes the document but keeps its copy for reopenDocument().
@@ -73,7 +75,9 @@ public:
     // the save and leaves this process and the open document as they were. The caller's events
     // go on meanwhile (saveProgress tells of each page); a save asked for then fails.
     bool save(QByteArray *saved = nullptr, SaveFailure *why = nullptr);
-    // The same, and then the very file written there put over `target`, before pdfConfirm.
+    // The same, and then the very file written there put over `target`, before pdfConfirm. When
+    // `target` is the file the session was opened from and something but this session's own
+    // saves changed its bytes since, nothing is put there: another's signatures are not lost.
     bool saveTo(const QString &target, SaveFailure *why = nullptr);
     static QString intermediateFilePath();
 
@@ -100,13 +104,21 @@ private:
     bool writeSaved(const QString &target, QByteArray *saved, SaveFailure *why);
     // The writer's complete output takes the intermediate name, then is put over the target.
     bool publishSaved(platform::ScratchFile &output, const QString &target, SaveFailure *failure);
+    // The file open at `fd`, named `target`, is the one the session was opened from.
+    bool isOpenedFile(int fd, const QString &target) const;
+    // After this session wrote the file it reads from over in place: the pages are read from what
+    // was saved.
+    void readSavedSource(const QByteArray &digest);
     // The images due on each page, decoded into `decoded`, which must outlive the plan.
     std::vector<PdfWriter::Page> placeTagImages(QHash<QString, QImage> *decoded) const;
     static PdfSignResult buildResult(const platform::ScratchFile &saved, const PdfSignData &data);
 
     FPDF_DOCUMENT m_document = nullptr;
     std::unique_ptr<platform::ScratchFile> m_source; // the copy pdfium reads the document from
+    bool m_sourceIsFile = false;                      // no room for a copy: the file itself
+    FileSnapshot m_sourceSeen;                        // what the file itself holds, when it serves
     QString m_sourcePath;
+    FileSnapshot m_openedSeen; // what the file at m_sourcePath is to hold: as opened, or as last saved
     PdfFileAccess m_access;
     bool m_saving = false;
     int m_pageCount = 0;

@@ -11,6 +11,7 @@
 #include "TagPainter.h"
 #include "TagTemplate.h"
 #include "TagUnits.h"
+#include "UnfinishedSave.h"
 
 #include <QDir>
 #include <QEvent>
@@ -445,6 +446,9 @@ bool PdfSignCoreWidget::openPdf(const QString &path)
     if (path.isEmpty())
         return false;
     DeviceController::instance()->endSignature();
+    // A save of this file that a stopped program left partly written: where its document is.
+    for (const QString &notice : UnfinishedSave::takeNotices(path))
+        emit errorMessage(notice);
     handler->setReadOnly(false);
     OpenFailure::Reason why = OpenFailure::NotRead;
     if (!handler->loadDocument(path, &why)) {

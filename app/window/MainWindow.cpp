@@ -12,6 +12,7 @@
 #include "SettingsDialog.h"
 #include "SignPage.h"
 #include "ToolbarActionButton.h"
+#include "UnfinishedSave.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -64,6 +65,11 @@ MainWindow::MainWindow(QWidget *parent)
         coreWidget->setPenColor(penColors.at(penColorIndex));
         updatePenColorStyles();
     }
+    // Once the window shows: saves that a stopped program left partly written, and where their documents are.
+    QTimer::singleShot(0, this, [this] {
+        for (const QString &notice : UnfinishedSave::takeNotices())
+            showError(notice);
+    });
 }
 
 MainWindow::~MainWindow()

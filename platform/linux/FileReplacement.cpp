@@ -169,7 +169,7 @@ int FileReplacement::publish(const ScratchFile &file)
     return failed(error, m_path);
 }
 
-int FileReplacement::putCopyOf(const ScratchFile &source)
+int FileReplacement::putCopyOf(const ScratchFile &source, const Checks &checks)
 {
     std::string file;
     if (const int error = followLinks(m_path, &file))
@@ -185,16 +185,24 @@ int FileReplacement::putCopyOf(const ScratchFile &source)
     }
     if (!S_ISREG(replaced.st_mode))
         return failed(EISDIR, file);
+    if (checks.unchanged) {
+        const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const bool same = fd >= 0 && checks.unchanged(fd);
+        if (fd >= 0)
+            ::close(fd);
+        if (!same)
+            return failed(ESTALE, file);
+    }
     // Renaming over it would succeed even when the file itself is write-protected.
     if (!(replaced.st_mode & S_IWUSR) || access(file.c_str(), W_OK) != 0)
         return failed(EACCES, file);
     // Each of its names is to hold the new document; an access list of its own is not copied.
     if (replaced.st_nlink > 1 || hasAccessList(file))
-        return writeInPlace(source, file);
+        return writeInPlace(source, file, checks);
     const int error = renameCopyOver(source, file, &replaced);
     // The folder takes no new file, or the copy cannot be given the owner and group: the file itself.
     if (error == EACCES || error == EPERM)
-        return writeInPlace(source, file);
+        return writeInPlace(source, file, checks);
     return failed(error, file);
 }
 
@@ -223,13 +231,15 @@ int FileReplacement::renameCopyOver(const ScratchFile &source, const std::string
 }
 
 // The signed document is complete and flushed elsewhere before this begins.
-int FileReplacement::writeInPlace(const ScratchFile &source, const std::string &file)
+int FileReplacement::writeInPlace(const ScratchFile &source, const std::string &file, const Checks &checks)
 {
     const int fd = open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return failed(errno, file);
     struct stat opened;
     int error = fstat(fd, &opened) != 0 ? errno : S_ISREG(opened.st_mode) ? 0 : EISDIR;
+    if (!error && checks.keepCopy)
+        error = checks.keepCopy();
     if (!error) {
         m_partlyWritten = true;
         error = source.writeOver(fd);
@@ -239,6 +249,7 @@ int FileReplacement::writeInPlace(const ScratchFile &source, const std::string &
     ::close(fd);
     if (!error)
         m_partlyWritten = false;
+    m_inPlace = !error;
     return failed(error, file);
 }
 

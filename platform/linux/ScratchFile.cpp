@@ -104,7 +104,6 @@ void ScratchFile::close()
         ::close(m_fd);
     m_fd = -1;
     m_nameless = false;
-    m_watched = false;
 }
 
 int ScratchFile::create(const std::string &folder)
@@ -144,22 +143,8 @@ int ScratchFile::copyOf(const std::string &path, const std::string &folder)
 int ScratchFile::openFile(const std::string &path)
 {
     close();
-    const int error = openRegular(path, &m_fd, &m_opened);
-    m_watched = !error;
-    return error;
-}
-
-bool ScratchFile::changed() const
-{
-    struct stat now;
-    if (!m_watched)
-        return false;
-    // Read through the descriptor, which keeps the file's identity, a file moved over the path or
-    // removed changes nothing here. A rewrite that keeps the size and puts the modification time
-    // back still sets the change time; so does a name taken or given up, which changes no byte.
-    const auto same = [](const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
-    return fstat(m_fd, &now) != 0 || now.st_size != m_opened.st_size || !same(now.st_mtim, m_opened.st_mtim)
-           || (now.st_nlink == m_opened.st_nlink && !same(now.st_ctim, m_opened.st_ctim));
+    struct stat info;
+    return openRegular(path, &m_fd, &info);
 }
 
 int ScratchFile::copyInto(int to) const

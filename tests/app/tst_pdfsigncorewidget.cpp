@@ -309,11 +309,16 @@ void TestPdfSignCoreWidget::fileChangedOnDiskChangesNothing_data()
     QTest::newRow("rewritten in place at the same size, its time put back, no room for a copy") << "samesize-none";
     QTest::newRow("truncated, no room for a copy") << "truncate-none";
     QTest::newRow("another document moved over it, no room for a copy") << "replace-none";
+    QTest::newRow("saved over by another session twice, which was not refused") << "othersave";
+    QTest::newRow("made private, renamed away and back, no room for a copy") << "chmod-none";
+    QTest::newRow("rewritten at the same size, its time put back, a link added, no room for a copy") << "samelink-none";
+    QTest::newRow("written over in place by this session, no room for a copy") << "linkedsave-none";
 }
 
 // The session works on the document as it was opened: after any change to the file on disk, the
 // reload after signing and every save keep all its pages, and each image is in a save once.
-// Where only the file itself can serve, a change of it is told and nothing is saved from it.
+// Where only the file itself can serve, a change of its bytes is told and nothing is saved from
+// it; nor is the file saved over once another changed its bytes.
 void TestPdfSignCoreWidget::fileChangedOnDiskChangesNothing()
 {
     QFETCH(QString, change);
@@ -324,7 +329,7 @@ void TestPdfSignCoreWidget::fileChangedOnDiskChangesNothing()
     qputenv("XDG_CACHE_HOME", room.isEmpty() ? cache : "/proc/no-room");
     qputenv("TMPDIR", room == "none" ? "/proc/no-room" : temp);
     const QString copy = dir->filePath("copy.pdf");
-    QVERIFY(QFile::copy(threePages, copy));
+    QVERIFY(TestPdf::writeWithContent(copy, 3));
     openAndWait(copy);
     PdfSignData data;
     data.tags << tagWithImage(3, 100, 1, redPng(), QString());
@@ -339,7 +344,16 @@ void TestPdfSignCoreWidget::fileChangedOnDiskChangesNothing()
     }
     if (change == "rewrite")
         makePdf(copy, 1); // in place, the same file
-    if (change == "samesize") { // another document byte for byte but one, the time as it was
+    if (change == "othersave")
+        QCOMPARE(QProcess::execute(SAVECHILD_PATH, {copy, copy, "2"}), 0);
+    if (change == "chmod") {
+        const QString away = dir->filePath("away.pdf");
+        QVERIFY(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(QFile::rename(copy, away) && QFile::rename(away, copy));
+    }
+    if (change == "samelink" || change == "linkedsave")
+        QVERIFY(::link(QFile::encodeName(copy), QFile::encodeName(dir->filePath("link.pdf"))) == 0);
+    if (change == "samesize" || change == "samelink") { // another document byte for byte but one, the time as it was
         struct stat was;
         QFile file(copy);
         QVERIFY(file.open(QIODevice::ReadWrite) && fstat(file.handle(), &was) == 0);
@@ -348,24 +362,35 @@ void TestPdfSignCoreWidget::fileChangedOnDiskChangesNothing()
         const timespec times[2] = {was.st_atim, was.st_mtim};
         QVERIFY(futimens(file.handle(), times) == 0);
     }
-    if (change == "save")
+    if (change == "save" || change == "linkedsave")
         QVERIFY(w->savePdf(copy));
     const QDateTime before = QFileInfo(copy).lastModified();
     data.tags << tagWithImage(3, 500, 1, redPng(), QString());
     w->applySignData(data); // signed more: the document reloads
     QVERIFY(w->hasDocument());
     QCOMPARE(w->pageCount(), 3);
-    if (room == "none" && change != "replace") {
+    const QString changedOnDisk = copy + "\nReason: the PDF file was changed on disk after it was opened";
+    if (room == "none" && QStringList({"rewrite", "samesize", "samelink", "truncate"}).contains(change)) {
         QCOMPARE(errors, QStringList({translated("file_changed")}));
         QCOMPARE(tags().at(1).signImage, redPng());
         QVERIFY(!w->savePdf(copy));
-        QVERIFY(errors.last().endsWith(copy + "\nReason: the PDF file was changed on disk after it was opened"));
+        QVERIFY(errors.last().endsWith(changedOnDisk));
         QCOMPARE(QFileInfo(copy).lastModified(), before);
         return;
     }
-    QVERIFY(w->savePdf(copy));
     QVERIFY(errors.isEmpty());
-    QCOMPARE(TestPdf::imageMatrices(copy, 2).size(), 2);
+    for (int page = 0; page < 3; ++page) { // each drawn as it was, none empty
+        const QImage image = handler->renderPage(page).convertToFormat(QImage::Format_RGB32);
+        const auto *pixels = reinterpret_cast<const QRgb *>(image.constBits());
+        QVERIFY(std::any_of(pixels, pixels + image.sizeInBytes() / 4, [](QRgb pixel) { return qGray(pixel) < 128; }));
+    }
+    // Another's bytes in the opened file are not saved over; this session's own, or moved metadata, are no change.
+    const bool others = !QStringList({"remove", "save", "chmod", "linkedsave"}).contains(change);
+    QCOMPARE(w->savePdf(copy), !others);
+    const QString saved = others ? dir->filePath("elsewhere.pdf") : copy;
+    QVERIFY(!others || (errors.last().endsWith(changedOnDisk) && w->savePdf(saved)));
+    // Saved in place, the session reads what it saved, whose images a later save adds to.
+    QCOMPARE(TestPdf::imageMatrices(saved, 2).size(), change == "linkedsave" ? 3 : 2);
 }
 
 void TestPdfSignCoreWidget::closeReturnsToNoDocument()
@@ -953,14 +978,17 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
     QVERIFY(!QFile::exists(dir->filePath(".inkwarden-k1lled00")));
     if (setup == "hardlink") // the other name holds the signed document too
         QCOMPARE(TestPdf::imageMatrices(dir->filePath("second name.pdf"), 0).size(), 1);
+    const QDir dataFolder = QFileInfo(QFileInfo(PdfHandler::intermediateFilePath()).absolutePath()).absoluteDir();
+    QCOMPARE(QDir(dataFolder.filePath("unfinished")).entryList(QDir::Files), QStringList()); // the file is whole
     QProcess accessList; // kept where the file stays the same file
     accessList.start("getfacl", {"-n", file});
     QVERIFY(accessList.waitForFinished() && accessList.readAll().contains("user:4301:r--") == (setup == "acl"));
     // The intermediate file, then the target: each flushed, linked or renamed, its folder flushed.
+    // In place: the signed document kept under a name of its own first, the file flushed where it is.
     QString steps;
     for (const QString &line : log.all().filter(QRegularExpression("^File step: ")))
         steps += line.startsWith("File step: flush folder") ? QChar('D') : line.at(11).toUpper();
-    const QString way = setup == "hardlink" || setup == "acl" ? "F" : "F(L|R|LR)D"; // in place: flushed where it is
+    const QString way = setup == "hardlink" || setup == "acl" ? "F(L|R|LR)DF" : "F(L|R|LR)D";
     QVERIFY2(QRegularExpression("^F(L|R|LR)D" + way + "$").match(steps).hasMatch(), qPrintable(steps));
 }
 
