@@ -1014,6 +1014,8 @@ void TestPdfSignCoreWidget::saveFailures_data()
     QTest::newRow("data folder cannot be made") << "nodata" << "data" << "the folder could not be created";
     QTest::newRow("Escape, close and a drag during a long save reach nothing")
         << "input" << "target" << "the document could not be written; the file is unchanged";
+    QTest::newRow("killed midway through writing over a file of two names, another document saved since")
+        << "inplacekill" << "target" << "";
     // Saved, or failed for want of memory; never ended by it.
     QTest::newRow("300 tags sharing one picture in 1.8 GB of address space") << "capped" << "" << "";
 }
@@ -1050,6 +1052,32 @@ void TestPdfSignCoreWidget::saveFailures()
         QVERIFY(makeOwned(dir->filePath(failing), 0, 0, S_IFDIR | 0555));
         QCOMPARE(saveAsSigner(*dir, {threePages, dir->filePath(failing + "/new.pdf"), "1"}),
                  QString("3 Failed to save PDF\nFile: %1\nReason: %2\n").arg(dir->filePath(failing), reason));
+        return;
+    }
+    if (situation == "inplacekill") {
+        // Torn at its second write; the signed document survives the next save, and an Open of the file says where.
+        QVERIFY(::link(QFile::encodeName(target), QFile::encodeName(dir->filePath("second.pdf"))) == 0);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", dir->filePath("data"));
+        const auto run = [&](const QStringList &args, const QString &killAt) {
+            env.insert("LD_PRELOAD", killAt.isEmpty() ? "" : NONAMELESS_PATH);
+            env.insert("NONAMELESS_SLOW_FILE", target);
+            env.insert("NONAMELESS_KILL_AT_WRITE", killAt);
+            child.setProcessEnvironment(env);
+            child.start(SAVECHILD_PATH, args);
+            return child.waitForFinished(120000) ? QString::fromUtf8(child.readAllStandardOutput()) : QString("hung");
+        };
+        QCOMPARE(run({threePages, target, "1", "1"}, "2"), QString());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(run({threePages, dir->filePath("other.pdf"), "1", "1"}, ""), QString());
+        const QRegularExpression told("^The file " + QRegularExpression::escape(target)
+                                      + " was only partly written over when the program stopped. The complete signed "
+                                        "document is in ([^\n]+)\n");
+        const QRegularExpressionMatch match = told.match(run({target, dir->filePath("x.pdf"), "1"}, ""));
+        QVERIFY(match.hasMatch());
+        QCOMPARE(TestPdf::imageMatrices(match.captured(1), 0).size(), 1);
+        QVERIFY(!told.match(run({target, dir->filePath("x.pdf"), "1"}, "")).hasMatch()); // told once
         return;
     }
     if (situation == "stale") {
