@@ -153,6 +153,10 @@ void TagRecordsTest::sortAndRetitle_data()
     for (int place = 0; place < 140; place += 7)
         grid.tags << tagAt(1, place % 20 / 4 * 400, place % 20, place % 4 * 500);
     QTest::newRow("one row at one height: left to right") << grid;
+    PdfSignData stacked; // enough for a sort that is not stable to move some
+    for (int place = 0; place < 40; ++place)
+        stacked.tags << tagAt(1, 100, place, 50);
+    QTest::newRow("tags on one spot keep their order") << stacked;
 }
 
 void TagRecordsTest::sortAndRetitle()
