@@ -1,8 +1,9 @@
-// The save of a long or large document: bench_pdfsave PDF IMAGES
-// Opens PDF, places IMAGES signatures, one a page, spread over the document, and saves it once.
+// The save of a long or large document: bench_pdfsave PDF IMAGES [TARGET]
+// Opens PDF, places IMAGES signatures, one a page, spread over the document, and saves it once,
+// over TARGET when given (a file of two names there is written over in place, any other renamed over).
 // Prints the load average, the open and save times, whether the save succeeded, and the peak
 // resident memory of this process and of its largest child (the writer). Builds against any
-// version of PdfHandler that has loadDocument, setSignData and save.
+// version of PdfHandler that has loadDocument, setSignData and save (and saveTo, for a TARGET).
 
 #include "ImageBase64.h"
 #include "PdfHandler.h"
@@ -20,8 +21,8 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_pdfsave PDF IMAGES\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: bench_pdfsave PDF IMAGES [TARGET]\n");
         return 2;
     }
     QFile loadavg(QStringLiteral("/proc/loadavg"));
@@ -58,7 +59,7 @@ int main(int argc, char *argv[])
     }
     handler->setSignData(data, false);
     timer.restart();
-    const bool saved = opened && handler->save();
+    const bool saved = opened && (argc == 4 ? handler->saveTo(QString::fromLocal8Bit(argv[3])) : handler->save());
     const double saveSeconds = timer.nsecsElapsed() / 1e9;
 
     rusage self = {}, children = {};
