@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -212,6 +213,7 @@ private slots:
         QTest::newRow("zh_CN") << "zh_CN" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("unknown") << "fr_FR" << false;
+        QTest::newRow("zh_CN, a save a stopped copy left partly written is told") << "zh_CN" << false;
     }
 
     void startLanguageComesFromTheSettings()
@@ -219,7 +221,16 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, english);
         storeLanguage(stored);
+        const QString kept = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/unfinished/signed-1";
+        const bool left = QString(QTest::currentDataTag()).contains("partly");
+        QFile record(kept + ".target"), copy(kept + ".pdf");
+        if (left) // as the stopped copy left it
+            QVERIFY(QDir().mkpath(QFileInfo(kept).path()) && record.open(QIODevice::WriteOnly)
+                    && record.write("/office/contract.pdf") && copy.open(QIODevice::WriteOnly));
+        record.close();
         MainWindow window;
+        const QString told = QString::fromUtf8("程序停止时，文件 /office/contract.pdf 只被覆盖写入了一部分。完整的签名文档位于 %1.pdf");
+        QTRY_COMPARE(watcher->texts, left ? QStringList(told.arg(kept)) : QStringList());
         QCOMPARE(LanguageManager::instance().currentLanguage() == LanguageManager::Language::English, english);
         QCOMPARE(control<QToolButton>(window, "openBtn")->text(),
                  english ? QStringLiteral("Open") : QString::fromUtf8("打开文档"));
