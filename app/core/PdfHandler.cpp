@@ -205,6 +205,7 @@ void PdfHandler::closeDocument()
     closePages();
     m_source.reset();
     m_sourceIsFile = false;
+    m_sourceSeen = m_openedSeen = FileSnapshot();
     m_sourcePath.clear();
 }
 
