@@ -5,7 +5,9 @@
 #include "DrawLabel.h"
 #include "ImageBase64.h"
 #include "PaintBoard.h"
+#include "PrivateFile.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -346,6 +348,10 @@ void SignPage::onSaveSignToFile(QString path, int w, int h, int transparent)
         QPainter painter(&canvas);
         painter.drawImage(0, 0, m_storedSignImg.scaled(canvas.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
     }
-    const bool saved = canvas.save(target, "PNG");
+    // The inspection copy is the program's own file; a path asked for is the asker's.
+    QByteArray png;
+    QBuffer buffer(&png);
+    const bool saved = target == inspection ? buffer.open(QIODevice::WriteOnly) && canvas.save(&buffer, "PNG") && PrivateFile::save(target, png)
+                                            : canvas.save(target, "PNG");
     qDebug().noquote() << (saved ? QStringLiteral("Saved signature transparent to ") : QStringLiteral("Failed to save signature transparent to ")) + target;
 }

@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString bootstrapPath()
@@ -122,21 +124,36 @@ private slots:
     void textsComeBackUnchanged_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("comma") << "Contract, page 2";
-        QTest::newRow("bare comma") << "a,b";
-        QTest::newRow("chinese") << "合同签署，甲方";
-        QTest::newRow("semicolon and equals") << "x=1; y=2";
-        QTest::newRow("blanks around") << "  padded  ";
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<bool>("folderLeftOpen");
+        QTest::newRow("comma") << "Contract, page 2" << 022 << false;
+        QTest::newRow("bare comma") << "a,b" << 022 << false;
+        QTest::newRow("chinese") << "合同签署，甲方" << 022 << false;
+        QTest::newRow("semicolon and equals") << "x=1; y=2" << 022 << false;
+        QTest::newRow("blanks around") << "  padded  " << 022 << false;
+        QTest::newRow("umask 002") << "x" << 002 << false;
+        QTest::newRow("folder left open by an earlier run") << "x" << 002 << true;
     }
 
+    // Also: the settings are the user's alone, whatever the umask.
     void textsComeBackUnchanged()
     {
         QFETCH(QString, text);
+        QFETCH(int, umask);
+        QFETCH(bool, folderLeftOpen);
+        const QString folder = QFileInfo(store->path()).absolutePath();
+        if (folderLeftOpen)
+            QVERIFY(QDir().mkpath(folder) && QFile::setPermissions(folder, QFileDevice::Permissions(0x7775)));
+        const mode_t before = ::umask(mode_t(umask));
         QVERIFY(!store->loadConfig());
         store->setValue("sign/title", text);
-        QVERIFY(store->saveConfig());
+        const bool saved = store->saveConfig();
+        ::umask(before);
+        QVERIFY(saved);
         QVERIFY(store->loadConfig());
         QCOMPARE(store->value("sign/title").toString(), text);
+        QCOMPARE(int(QFileInfo(folder).permissions()), 0x7700);
+        QCOMPARE(int(QFileInfo(store->path()).permissions()), 0x6600);
     }
 
     void handWrittenTextsKeepTheirCommas_data()

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 TABLET_PACKET pen(int status, int x, int y, int pressure = 500)
@@ -48,19 +50,28 @@ private slots:
         QTest::addColumn<Script>("script");
         QTest::addColumn<QVector<QPoint>>("ink");
         QTest::addColumn<QVector<QPoint>>("blank");
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<QString>("before"); // what stands in the inspection copy's place
         QTest::newRow("stroke") << Script{{Down, 100, 100}, {Drag, 300, 100}, {Drag, 300, 100}, {Up, 300, 100}}
-                                << QVector<QPoint>{{100, 100}, {150, 100}} << QVector<QPoint>{{100, 200}, {250, 100}};
+                                << QVector<QPoint>{{100, 100}, {150, 100}} << QVector<QPoint>{{100, 200}, {250, 100}} << 022 << "";
         // The old stroke's ink stays; the new one starts at the pen, not on the old end.
         QTest::newRow("lost pen-up") << Script{{Down, 50, 50}, {Drag, 150, 50}, {Down, 400, 200}, {Drag, 450, 200}, {Up, 450, 200}}
                                      << QVector<QPoint>{{60, 50}, {405, 200}}
-                                     << QVector<QPoint>{{136, 80}, {235, 125}, {300, 165}};
+                                     << QVector<QPoint>{{136, 80}, {235, 125}, {300, 165}} << 022 << "";
         QTest::newRow("begun by a move") << Script{{Drag, 100, 100}, {Drag, 200, 100}, {Out, 200, 100}}
-                                         << QVector<QPoint>{{110, 100}} << QVector<QPoint>{{100, 150}};
+                                         << QVector<QPoint>{{110, 100}} << QVector<QPoint>{{100, 150}} << 022 << "";
         QTest::newRow("no stroke") << Script{{Up, 100, 100}, {Out, 200, 200}, {Hover, 300, 100}, {Drag, 300, 100}, {Up, 300, 100}}
-                                   << QVector<QPoint>{} << QVector<QPoint>{{100, 100}, {200, 200}, {300, 100}};
+                                   << QVector<QPoint>{} << QVector<QPoint>{{100, 100}, {200, 200}, {300, 100}} << 022 << "";
         // Export takes in a stroke whose pen-up has not come.
         QTest::newRow("open stroke") << Script{{Down, 100, 100}, {Drag, 300, 100}}
-                                     << QVector<QPoint>{{110, 100}} << QVector<QPoint>{{100, 150}};
+                                     << QVector<QPoint>{{110, 100}} << QVector<QPoint>{{100, 150}} << 022 << "";
+        // The copy is the signer's alone, whatever the umask or an earlier run left; a link
+        // in its place is replaced, not written through.
+        const Script stroke{{Down, 100, 100}, {Drag, 300, 100}, {Drag, 300, 100}, {Up, 300, 100}};
+        const QVector<QPoint> ink{{150, 100}}, blank{{100, 200}};
+        QTest::newRow("umask 002") << stroke << ink << blank << 002 << "";
+        QTest::newRow("left open by an earlier run") << stroke << ink << blank << 002 << "open";
+        QTest::newRow("a link to the signer's notes") << stroke << ink << blank << 002 << "link";
     }
 
     void strokes()
@@ -68,10 +79,32 @@ private slots:
         QFETCH(Script, script);
         QFETCH(QVector<QPoint>, ink);
         QFETCH(QVector<QPoint>, blank);
+        QFETCH(int, umask);
+        QFETCH(QString, before);
+        const QString path = DrawLabel::inspectionPath();
+        const QString folder = QFileInfo(path).absolutePath();
+        const QString notes = QFileInfo(folder).absolutePath() + "/notes";
+        if (!before.isEmpty()) {
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7775)));
+            QFile file(before == "link" ? notes : path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("notes") == 5 && file.setPermissions(QFileDevice::Permissions(0x6664)));
+        }
+        if (before == "link")
+            QVERIFY(QFile::link(notes, path));
         DrawLabel label(options);
         for (const QVector<int> &step : script)
             label.handlePenPacket(pen(step[0], step[1] * 2, step[2] * 2));
+        const mode_t was = ::umask(mode_t(umask));
         label.exportSignature();
+        ::umask(was);
+        QVERIFY(!QFileInfo(path).isSymLink());
+        for (const QString &made : {folder, QFileInfo(folder).absolutePath()})
+            QCOMPARE(int(QFileInfo(made).permissions()), 0x7700);
+        QCOMPARE(int(QFileInfo(path).permissions()), 0x6600);
+        if (before == "link") {
+            QFile file(notes);
+            QVERIFY(file.open(QIODevice::ReadOnly) && file.readAll() == "notes" && file.remove());
+        }
         const QImage exported = ImageBase64::decode(label.exportedBase64());
         QCOMPARE(exported.size(), QSize(500, 250));
         QCOMPARE(QImage(DrawLabel::inspectionPath()).convertToFormat(QImage::Format_ARGB32),

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files of the program's own: 0600 whatever the umask, and never written through a link that
+// stands in their place (another user's before the folder was private, or one planted).
+class PrivateFile
+{
+public:
+    // A new file with `bytes`, renamed over `path`: a link there is replaced, not followed.
+    static bool save(const QString &path, const QByteArray &bytes);
+    // At the end of `path`, created if missing; a link there is removed first.
+    static bool append(const QString &path, const QByteArray &bytes);
+    // Narrows the file at `path` (not a link's target) to 0600.
+    static bool narrow(const QString &path);
+};
