@@ -10,6 +10,8 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const char* const SettingsName = "RZK_PadsafeConf.INI";
@@ -172,18 +174,43 @@ private slots:
         QCOMPARE(QByteArray(errCode), QByteArray("untouched"));
     }
 
+    void bannerAndResultLinesInTheLog_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<QString>("before"); // what stands in the log's place
+        QTest::newRow("umask 022") << 022 << "";
+        QTest::newRow("umask 002") << 002 << "";
+        QTest::newRow("left open by an earlier run") << 002 << "open";
+        QTest::newRow("a link to the signer's notes") << 002 << "link";
+    }
+
+    // The log is the user's alone whatever the umask, and never written through a link.
     void bannerAndResultLinesInTheLog()
     {
+        QFETCH(int, umask);
+        QFETCH(QString, before);
         QTemporaryDir data;
         QVERIFY(QDir(data.path()).mkpath("devLogs"));
+        const QString log = data.filePath("devLogs/Velmora.log");
+        if (before == "open")
+            writeAll(log, QByteArray());
+        if (before == "link")
+            QVERIFY(QFile::link(data.filePath("notes"), log));
+        writeAll(data.filePath("notes"), "notes");
+        QVERIFY(QFile::setPermissions(before == "open" ? log : data.filePath("notes"), QFileDevice::Permissions(0x6664)));
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
         QTemporaryDir dir;
+        const mode_t was = ::umask(mode_t(umask));
         LibraryCopy lib(dir.path());
         QVERIFY2(lib.loaded(), qPrintable(lib.error()));
         lib.setPenPressFactor(300, nullptr, nullptr);
-        QCOMPARE(readAll(data.filePath("devLogs/Velmora.log")),
-                 QByteArray(" -(QRL)-Enter the LOG_ROOT_INTO for library Velmora.dll (V9.2)\r\n"
-                            " -(QRL)-    Return Value: 0x00100007\r\n"));
+        ::umask(was);
+        QCOMPARE(readAll(data.filePath("notes")), QByteArray("notes"));
+        if (before == "link")
+            return;
+        QCOMPARE(readAll(log), QByteArray(" -(QRL)-Enter the LOG_ROOT_INTO for library Velmora.dll (V9.2)\r\n"
+                                          " -(QRL)-    Return Value: 0x00100007\r\n"));
+        QCOMPARE(int(QFileInfo(log).permissions()), 0x6600);
     }
 
     void noLogFolderNoLog()
