@@ -1,66 +1,70 @@
-#include "platform/MachineLock.h"
+#include "platform/UserLock.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-// Never follows a symbolic link; creates the file for everyone. An existing file is opened
-// without O_CREAT, which sticky shared folders refuse for files of other users.
-int openLockFile(const std::string &path)
+std::string runtimeFolder()
 {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        for (int mode : {O_RDWR, O_RDONLY}) {
-            const int fd = ::open(path.c_str(), mode | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0)
-                return fd;
-            if (errno != EACCES)
-                break;
-        }
-        if (errno != ENOENT)
-            return -1;
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::fchmod(fd, 0666);
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && *runtime == '/' ? runtime : "";
+}
+
+std::string fallbackFolder()
+{
+    return "/tmp/runtime-" + std::to_string(::geteuid());
+}
+
+// Another user may have made the fallback folder first: it serves only as this user's own,
+// narrowed to 0700 if it was not.
+bool isPrivateFolder(const std::string &folder)
+{
+    ::mkdir(folder.c_str(), 0700);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    const bool own = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()
+                     && ((st.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
+    if (fd >= 0)
+        ::close(fd);
+    return own;
 }
 
 } // namespace
 
-std::string MachineLock::pathFor(const std::string &name)
+std::string UserLock::pathFor(const std::string &name)
 {
-    struct stat st;
-    const bool runLock = ::stat("/run/lock", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/run/lock", W_OK) == 0;
-    return std::string(runLock ? "/run/lock" : "/tmp") + "/" + name;
+    const std::string runtime = runtimeFolder();
+    return (runtime.empty() ? fallbackFolder() : runtime) + "/" + name;
 }
 
-MachineLock::MachineLock(const std::string &name)
+UserLock::UserLock(const std::string &name, std::chrono::milliseconds wait)
 {
-    const int fd = openLockFile(pathFor(name));
+    if (runtimeFolder().empty() && !isPrivateFolder(fallbackFolder()))
+        return;
+    const int fd = ::open(pathFor(name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    int r;
-    do
-        r = ::flock(fd, LOCK_EX);
-    while (r != 0 && errno == EINTR);
-    if (r != 0) {
-        ::close(fd);
-        return;
+    // Polled, not waited for: a holder that never lets go costs the caller `wait`, not its life.
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     m_fd = fd;
 }
 
-MachineLock::~MachineLock()
+UserLock::~UserLock()
 {
     if (m_fd >= 0)
         ::close(m_fd);
