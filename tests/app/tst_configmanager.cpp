@@ -124,31 +124,25 @@ private slots:
     void textsComeBackUnchanged_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("umask");
-        QTest::addColumn<bool>("folderLeftOpen");
-        QTest::newRow("comma") << "Contract, page 2" << 022 << false;
-        QTest::newRow("bare comma") << "a,b" << 022 << false;
-        QTest::newRow("chinese") << "合同签署，甲方" << 022 << false;
-        QTest::newRow("semicolon and equals") << "x=1; y=2" << 022 << false;
-        QTest::newRow("blanks around") << "  padded  " << 022 << false;
-        QTest::newRow("umask 002") << "x" << 002 << false;
-        QTest::newRow("folder left open by an earlier run") << "x" << 002 << true;
+        QTest::newRow("comma") << "Contract, page 2";
+        QTest::newRow("bare comma") << "a,b";
+        QTest::newRow("chinese") << "合同签署，甲方";
+        QTest::newRow("semicolon and equals") << "x=1; y=2";
+        QTest::newRow("blanks around") << "  padded  ";
+        QTest::newRow("umask 002, folder left open") << "x";
     }
 
-    // Also: the settings are the user's alone, whatever the umask.
     void textsComeBackUnchanged()
     {
         QFETCH(QString, text);
-        QFETCH(int, umask);
-        QFETCH(bool, folderLeftOpen);
         const QString folder = QFileInfo(store->path()).absolutePath();
-        if (folderLeftOpen)
-            QVERIFY(QDir().mkpath(folder) && QFile::setPermissions(folder, QFileDevice::Permissions(0x7775)));
-        const mode_t before = ::umask(mode_t(umask));
+        const bool shared = QTest::currentDataTag() == QLatin1String("umask 002, folder left open");
+        QVERIFY(!shared || (QDir().mkpath(folder) && QFile::setPermissions(folder, QFileDevice::Permissions(0x7775))));
+        const mode_t was = ::umask(shared ? 002 : 022);
         QVERIFY(!store->loadConfig());
         store->setValue("sign/title", text);
         const bool saved = store->saveConfig();
-        ::umask(before);
+        ::umask(was);
         QVERIFY(saved);
         QVERIFY(store->loadConfig());
         QCOMPARE(store->value("sign/title").toString(), text);

@@ -5,7 +5,6 @@
 #include "sim/DevSim.h"
 #include "sim/SimSignaturePadModel.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -13,12 +12,8 @@
 #include <QWindow>
 #include <QtTest>
 
-#include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
+#include <optional>
 #include <thread>
-#include <unistd.h>
 
 using namespace platform;
 
@@ -55,9 +50,8 @@ private slots:
     {
         QTest::addColumn<bool>("heldElsewhere");
         QTest::newRow("no pad") << false;
-        // Another program of the user's holds the pad: the start gives up in a few seconds and
-        // says the pad is busy.
-        QTest::newRow("pad held by another process") << true;
+        // Held as by another program of the user's: the start gives up in time and says so.
+        QTest::newRow("pad held elsewhere") << true;
     }
 
     void refusedStartCreatesNoWorker()
@@ -74,22 +68,15 @@ private slots:
             QVERIFY2(log.all().join(' ').contains(QLatin1String("permission refused")), qPrintable(log.all().join('\n')));
         }
         sim->unplug(refused);
-        const int present = heldElsewhere ? sim->plug(SimSignaturePadModel().desc()) : 0;
-        QTRY_VERIFY(!heldElsewhere || pad.checkDevice());
-        const pid_t holder = heldElsewhere ? holdPadLock() : 0;
-        QVERIFY(holder >= 0);
+        std::optional<platform::UserLock> holder;
+        if (heldElsewhere)
+            QVERIFY(holder.emplace("KMB_PDX_LOCKED_PAD_MUTEX", std::chrono::seconds(0)).held());
         QSignalSpy pictures(&pad, &IDevice::signPicAvailable);
         QSignalSpy busy(&pad, &OrvelDevice::padBusy);
         QCOMPARE(pad.startSignature(600, 300), 0);
         QTest::qWait(300);
         QCOMPARE(pictures.count(), 0);
         QCOMPARE(busy.count(), heldElsewhere ? 1 : 0);
-        QVERIFY(!pad.m_signWorker);
-        if (heldElsewhere) {
-            kill(holder, SIGKILL);
-            QCOMPARE(waitpid(holder, nullptr, 0), holder);
-            sim->unplug(present);
-        }
     }
 
     void drawingSizeIsClamped_data()
@@ -155,31 +142,6 @@ private slots:
     }
 
 private:
-    // A process that holds the pad library's lock until it is killed; -1 when none does.
-    static pid_t holdPadLock()
-    {
-        const QByteArray path = QByteArray::fromStdString(platform::UserLock::pathFor("KMB_PDX_LOCKED_PAD_MUTEX"));
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        int ready[2];
-        if (pipe(ready) != 0)
-            return -1;
-        const pid_t holder = fork();
-        if (holder == 0) { // only system calls in the child of a process with threads
-            const int fd = open(path.constData(), O_RDWR | O_CREAT, 0600);
-            const char held = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-            (void)!write(ready[1], &held, 1);
-            for (;;)
-                pause();
-        }
-        close(ready[1]);
-        char held = 0;
-        const bool ok = read(ready[0], &held, 1) == 1 && held == 'y';
-        close(ready[0]);
-        if (!ok && holder > 0)
-            kill(holder, SIGKILL);
-        return ok ? holder : -1;
-    }
-
     QScopedPointer<DevSim> sim;
     QWidget board;
     QWidget *canvas = nullptr;

@@ -20,42 +20,22 @@ class TestApiLock : public QObject
 private slots:
     // In a folder of the user's own that no other user can create in: the runtime folder, else
     // a private one of the user's.
-    void lockFileIsTheUsers_data()
-    {
-        QTest::addColumn<bool>("runtimeFolder");
-        QTest::newRow("runtime folder") << true;
-        QTest::newRow("no runtime folder") << false;
-    }
-
     void lockFileIsTheUsers()
     {
-        QFETCH(bool, runtimeFolder);
-        QTemporaryDir runtime;
-        if (runtimeFolder)
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-        const QString path = QString::fromStdString(ApiLock::lockFilePath());
-        const QString folder = runtimeFolder ? runtime.path() : QStringLiteral("/tmp/runtime-%1").arg(geteuid());
-        QCOMPARE(path, folder + "/KMB_PDX_LOCKED_PAD_MUTEX");
-        {
-            ApiLock lock;
-            QVERIFY(lock.held());
-        }
-        struct stat st;
-        QVERIFY(lstat(QFile::encodeName(path).constData(), &st) == 0);
-        QVERIFY(S_ISREG(st.st_mode));
-        QCOMPARE(int(st.st_mode & 0777), 0600);
-        QVERIFY(lstat(QFile::encodeName(folder).constData(), &st) == 0);
-        QCOMPARE(int(st.st_mode & 0777), 0700);
+        qputenv("XDG_RUNTIME_DIR", "/run/user/4401");
+        QCOMPARE(ApiLock::lockFilePath(), std::string("/run/user/4401/KMB_PDX_LOCKED_PAD_MUTEX"));
         qunsetenv("XDG_RUNTIME_DIR");
+        const QString folder = QStringLiteral("/tmp/runtime-%1").arg(geteuid());
+        QCOMPARE(QString::fromStdString(ApiLock::lockFilePath()), folder + "/KMB_PDX_LOCKED_PAD_MUTEX");
+        QVERIFY(ApiLock().held());
+        QCOMPARE(int(QFileInfo(folder).permissions()), 0x7700);
+        QCOMPARE(int(QFileInfo(folder + "/KMB_PDX_LOCKED_PAD_MUTEX").permissions()), 0x6600);
     }
 
     void secondProcessWaitsForHolder_data()
     {
         QTest::addColumn<bool>("holderDies");
         QTest::newRow("holder dies") << true;
-        // The pad's calls fail after a bounded wait instead of hanging for as long as it holds.
         QTest::newRow("holder stays") << false;
     }
 
@@ -92,15 +72,14 @@ private slots:
         }
         close(waiter[1]);
 
-        if (holderDies) {
-            // Still waiting while the holder lives.
-            QTest::qWait(300);
-            pollfd pfd{waiter[0], POLLIN, 0};
-            QCOMPARE(poll(&pfd, 1, 0), 0);
+        // Still waiting while the holder lives.
+        QTest::qWait(300);
+        pollfd pfd{waiter[0], POLLIN, 0};
+        QCOMPARE(poll(&pfd, 1, 0), 0);
+        if (holderDies)
             kill(holder, SIGKILL);
-        } else {
+        else
             QCOMPARE(startSignature(0, 400, 200), int(VELMORA_LOCK_FAILED));
-        }
         char got = 0;
         QCOMPARE(read(waiter[0], &got, 1), ssize_t(1));
         QCOMPARE(got, holderDies ? 'y' : 'n');

@@ -77,7 +77,7 @@ private slots:
             // Without alpha the background shows its own colour, not black.
             QVERIFY(near(image.pixel(2, 35), kClear, tolerance));
         }
-        // Nothing but the picture is left in the folder, and it is the signer's alone.
+        // Nothing but the picture is left in the folder.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
         QCOMPARE(int(QFileInfo(path).permissions()), 0x6600);
     }
