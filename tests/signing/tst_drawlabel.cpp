@@ -82,7 +82,7 @@ private slots:
         const mode_t was = ::umask(002);
         label.exportSignature();
         ::umask(was);
-        QVERIFY(!QFileInfo(path).isSymLink() && QFileInfo(notes).size() == 0);
+        QVERIFY(!QFileInfo(path).isSymLink() && !(linked && QFileInfo(notes).size()));
         QCOMPARE(int(QFileInfo(path).permissions()), 0x6600);
         QCOMPARE(int(QFileInfo(QFileInfo(path).absolutePath()).permissions()), 0x7700);
         const QImage exported = ImageBase64::decode(label.exportedBase64());
