@@ -7,7 +7,6 @@
 #include "PaintBoard.h"
 #include "PrivateFile.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -349,9 +348,6 @@ void SignPage::onSaveSignToFile(QString path, int w, int h, int transparent)
         painter.drawImage(0, 0, m_storedSignImg.scaled(canvas.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
     }
     // The inspection copy is the program's own file; a path asked for is the asker's.
-    QByteArray png;
-    QBuffer buffer(&png);
-    const bool saved = target == inspection ? buffer.open(QIODevice::WriteOnly) && canvas.save(&buffer, "PNG") && PrivateFile::save(target, png)
-                                            : canvas.save(target, "PNG");
+    const bool saved = target == inspection ? PrivateFile::savePng(target, canvas) : canvas.save(target, "PNG");
     qDebug().noquote() << (saved ? QStringLiteral("Saved signature transparent to ") : QStringLiteral("Failed to save signature transparent to ")) + target;
 }

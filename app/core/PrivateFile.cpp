@@ -1,5 +1,6 @@
 #include "PrivateFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryFile>
 
@@ -30,6 +31,13 @@ bool PrivateFile::save(const QString &path, const QByteArray &bytes)
         return false;
     file.setAutoRemove(false);
     return true;
+}
+
+bool PrivateFile::savePng(const QString &path, const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") && save(path, png);
 }
 
 bool PrivateFile::append(const QString &path, const QByteArray &bytes)

@@ -10,7 +10,6 @@
 #include "ZAZFingerprintCaptureThread.h"
 
 #include <QCoreApplication>
-#include <QBuffer>
 #include <QStandardPaths>
 #include <QtDebug>
 
@@ -162,9 +161,7 @@ void IDFPController::saveFingerprintImage()
         return;
     }
     const QString path = folder + QStringLiteral("fingerprint.png");
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (buffer.open(QIODevice::WriteOnly) && m_image.save(&buffer, "PNG") && PrivateFile::save(path, png))
+    if (PrivateFile::savePng(path, m_image))
         qDebug() << "指纹图像保存成功：" << path;
     else
         qWarning() << "指纹图像保存失败";
