@@ -23,7 +23,10 @@ function(inkwarden_test name)
       COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:inkwarden-pdfwriter> $<TARGET_FILE_DIR:${name}>/inkwarden-pdfwriter)
   endif()
   set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
-  file(MAKE_DIRECTORY ${home})
+  file(MAKE_DIRECTORY ${home} ${home}/run)
+  # A runtime folder of each test's own: the pad's lock lies there, so tests run side by side
+  # never wait for each other's.
+  file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   if(T_XVFB)
     add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
     # xvfb-run -a picks its display number racily; one private server at a time.
@@ -55,5 +58,5 @@ function(inkwarden_test name)
   endif()
   set_tests_properties(${registered} PROPERTIES
     LABELS "${T_LABELS}"
-    ENVIRONMENT "${devsim}HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;QT_QPA_PLATFORM=${platform};LSAN_OPTIONS=suppressions=${INKWARDEN_LSAN_SUPP}:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=suppressions=${INKWARDEN_TSAN_SUPP}:halt_on_error=1:ignore_noninstrumented_modules=1")
+    ENVIRONMENT "${devsim}HOME=${home};XDG_RUNTIME_DIR=${home}/run;XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;QT_QPA_PLATFORM=${platform};LSAN_OPTIONS=suppressions=${INKWARDEN_LSAN_SUPP}:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=suppressions=${INKWARDEN_TSAN_SUPP}:halt_on_error=1:ignore_noninstrumented_modules=1")
 endfunction()

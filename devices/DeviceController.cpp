@@ -189,8 +189,10 @@ void DeviceController::becomeCurrent(IDevice *device, bool openAgain)
     connect(device, &IDevice::okBtnClicked, this, &DeviceController::onOkBtnClicked, Qt::UniqueConnection);
     connect(device, &IDevice::signPicAvailable, this, &DeviceController::onSignPicAvailable, Qt::UniqueConnection);
     connect(device, &IDevice::receivedPenPacket, this, &DeviceController::handlePenPacket, Qt::UniqueConnection);
-    if (auto *pad = qobject_cast<OrvelDevice *>(device))
+    if (auto *pad = qobject_cast<OrvelDevice *>(device)) {
         connect(pad, &OrvelDevice::signPicUnreadable, this, &DeviceController::signPicUnreadable, Qt::UniqueConnection);
+        connect(pad, &OrvelDevice::padBusy, this, &DeviceController::padBusy, Qt::UniqueConnection);
+    }
 }
 
 QString DeviceController::identityOf(IDevice *device)

@@ -81,6 +81,8 @@ signals:
     void evaluationConfirm(int score);
     // The pad's ok came but its picture of the ink could not be read: nothing is confirmed.
     void signPicUnreadable();
+    // The pad refused to start: it is busy or cannot be used. The signer is told on the board.
+    void padBusy();
 
 private slots:
     void onDeviceConnected(IDevice *device);

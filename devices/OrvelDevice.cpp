@@ -128,6 +128,8 @@ int OrvelDevice::startSignature(const int &width, const int &height)
     qDebug() << "width = " << usedWidth << ", height = " << usedHeight;
     const int code = ::startSignature(window, usedWidth, usedHeight);
     qDebug() << "startSignature result: " << code;
+    if (code == VELMORA_LOCK_FAILED)
+        emit padBusy();
     if (code != 0)
         return 0;
     if (!m_signWorker) {

@@ -43,6 +43,9 @@ signals:
     // Instead of the ok, when the library's picture at the key cannot be had for another
     // reason than nothing written: the capture starts again, empty.
     void signPicUnreadable();
+    // A start the library refused because the pad's lock could not be had in time: another
+    // program of the user's holds the pad, or its lock cannot be made.
+    void padBusy();
 
 private:
     // The pad's ok, on the main thread: the final picture first, then the key.

@@ -1,8 +1,8 @@
 #include "OrvelSignWorker.h"
+#include "PrivateFolder.h"
 
 #include "Velmora.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -75,7 +75,7 @@ void OrvelSignWorker::pause(int ms)
 void OrvelSignWorker::run()
 {
     const QString path = livePicturePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivateFolder::make(QFileInfo(path).absolutePath());
     QFile::remove(path);
     const QByteArray localPath = QFile::encodeName(path);
     while (m_running) {

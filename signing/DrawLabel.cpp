@@ -2,10 +2,10 @@
 
 #include "DeviceController.h"
 #include "PenDisplay.h"
+#include "PrivateFile.h"
+#include "PrivateFolder.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -55,9 +55,9 @@ DrawLabel::DrawLabel(const PaintBoardOptionsPtr &options, QWidget *parent)
 
 QString DrawLabel::inspectionPath()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/testoutput/");
-    QDir().mkpath(folder);
-    return folder + QStringLiteral("sign_test.png");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/testoutput");
+    PrivateFolder::make(folder);
+    return folder + QStringLiteral("/sign_test.png");
 }
 
 void DrawLabel::handlePenPacket(TABLET_PACKET packet)
@@ -289,8 +289,7 @@ void DrawLabel::exportSignature()
         png.clear();
     m_exported = QString::fromLatin1(png.toBase64());
 
-    // A copy for inspection: written plainly, with no wait for the disk.
-    QFile file(path);
-    const bool saved = !png.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(png) == png.size() && file.flush();
+    // A copy for inspection, with no wait for the disk.
+    const bool saved = !png.isEmpty() && PrivateFile::save(path, png);
     qDebug().noquote() << (saved ? QStringLiteral("Saved signature transparent to ") : QStringLiteral("Failed to save signature transparent to ")) + path;
 }

@@ -145,6 +145,7 @@ PaintBoard::PaintBoard(const PaintBoardOptionsPtr &options, bool fromPdf, QWidge
         if (!finished)
             showNotice("sign_pad_picture_unreadable");
     });
+    connect(board, &DeviceController::padBusy, noticeLabel, [this] { showNotice("sign_pad_busy"); });
 }
 
 PaintBoard::~PaintBoard()

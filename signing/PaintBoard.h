@@ -61,7 +61,8 @@ private:
     QPointer<DrawLabel> drawLabel;
     QWidget *layoutContainer = nullptr;
     QLabel *titleLabel = nullptr;
-    // Says why an ok was refused, or that the signing device is away; hidden until then.
+    // Says why an ok was refused, or that the signing device is away or the pad busy; hidden
+    // until then.
     QLabel *noticeLabel = nullptr;
     const char *noticeKey = "sign_nothing_to_confirm";
     QWidget *bottomWidget = nullptr;

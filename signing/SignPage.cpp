@@ -5,6 +5,7 @@
 #include "DrawLabel.h"
 #include "ImageBase64.h"
 #include "PaintBoard.h"
+#include "PrivateFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -346,6 +347,7 @@ void SignPage::onSaveSignToFile(QString path, int w, int h, int transparent)
         QPainter painter(&canvas);
         painter.drawImage(0, 0, m_storedSignImg.scaled(canvas.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
     }
-    const bool saved = canvas.save(target, "PNG");
+    // The inspection copy is the program's own file; a path asked for is the asker's.
+    const bool saved = target == inspection ? PrivateFile::savePng(target, canvas) : canvas.save(target, "PNG");
     qDebug().noquote() << (saved ? QStringLiteral("Saved signature transparent to ") : QStringLiteral("Failed to save signature transparent to ")) + target;
 }

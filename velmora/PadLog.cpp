@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,21 @@ const std::string Indent = "    ";
 constexpr size_t WrittenWhileBelow = 48;  // the base and up to ten levels
 constexpr size_t GrowsWhileBelow = 123;
 constexpr size_t MessageLimit = 1023;
+
+// Never through a link, never blocked by a pipe in its place; the user's alone whatever the
+// umask, also a file an earlier run left open.
+int openLog(const std::string& path, int create)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | create, 0600);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    if (fd >= 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::fchmod(fd, 0600);
+    return fd;
+}
 } // namespace
 
 PadLog& PadLog::instance()
@@ -46,14 +62,18 @@ void PadLog::write(Level level, const char* format, ...)
     if (m_path.empty())
         return;
 
+    int fd = openLog(m_path, 0);
     struct stat st;
-    if (::stat(m_path.c_str(), &st) == 0 && st.st_size > MaxSize)
-        ::truncate(m_path.c_str(), 0);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > MaxSize)
+        (void)!::ftruncate(fd, 0);
 
+    if (level != OpenRoot && level != CloseRoot && m_prefix.empty()) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
     if (level == OpenRoot || level == CloseRoot)
         m_prefix = RootPrefix;
-    else if (m_prefix.empty())
-        return;
     else if (level == Leave)
         m_prefix.resize(m_prefix.size() >= Indent.size() ? m_prefix.size() - Indent.size() : 0);
 
@@ -75,11 +95,13 @@ void PadLog::write(Level level, const char* format, ...)
         std::string line = m_prefix + message + "\r\n";
         if (level == CloseRoot || level == Leave)
             line += "\r\n";
-        if (FILE* f = std::fopen(m_path.c_str(), "ab")) {
-            std::fwrite(line.data(), 1, line.size(), f);
-            std::fclose(f);
-        }
+        if (fd < 0)
+            fd = openLog(m_path, O_CREAT);
+        if (fd >= 0)
+            (void)!::write(fd, line.data(), line.size());
     }
+    if (fd >= 0)
+        ::close(fd);
 
     if ((level == OpenRoot || level == Enter) && m_prefix.size() < GrowsWhileBelow)
         m_prefix += Indent;

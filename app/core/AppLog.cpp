@@ -1,4 +1,6 @@
 #include "AppLog.h"
+#include "PrivateFile.h"
+#include "PrivateFolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -73,16 +75,6 @@ void rotateIfFull(const QString &path)
     }
 }
 
-void appendToFile(const QString &path, const QByteArray &line)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
-    file.write(line);
-    file.write("\n");
-    file.close();
-}
-
 } // namespace
 
 QString logDirPath()
@@ -104,7 +96,7 @@ void ensureLogDir()
 {
     const QString dir = logDirPath();
     if (!QDir(dir).exists())
-        QDir().mkpath(dir);
+        PrivateFolder::make(dir);
 }
 
 void cleanupOldLogs(const QDate &today)
@@ -130,8 +122,8 @@ void cleanupOldLogs(const QDate &today)
 void initLogging()
 {
     // Fix the folder now, while the application object (and its name) still exists.
-    logDirPath();
-    ensureLogDir();
+    // Made private at each start, also when an earlier run left it open.
+    PrivateFolder::make(logDirPath());
     cleanupOldLogs();
 }
 
@@ -148,7 +140,7 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &, const QString
         writeToStderr(line);
         ensureLogDir();
         rotateIfFull(logFilePath());
-        appendToFile(logFilePath(), line);
+        PrivateFile::append(logFilePath(), line + '\n');
         insideHandler = false;
     }
     if (type == QtFatalMsg)

@@ -1,4 +1,6 @@
 #include "ConfigManager.h"
+#include "PrivateFile.h"
+#include "PrivateFolder.h"
 #include "SharedInstance.h"
 
 #include <QCoreApplication>
@@ -116,7 +118,10 @@ bool ConfigManager::loadConfig()
 
 bool ConfigManager::saveConfig()
 {
-    QDir().mkpath(QFileInfo(configPath).absolutePath());
+    PrivateFolder::make(QFileInfo(configPath).absolutePath());
+    // The settings write through a link in the file's place: it goes, the file is written anew.
+    if (QFileInfo(configPath).isSymLink())
+        QFile::remove(configPath);
     QSettings settings(configPath, QSettings::IniFormat);
     useUtf8(settings);
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
@@ -124,6 +129,9 @@ bool ConfigManager::saveConfig()
     qDebug() << "configManager saveConfig config()";
     // Write now, so an unwritable folder or file is reported instead of lost silently.
     settings.sync();
+    // A new file is made with the umask's mode; later writes keep the file's.
+    if (!PrivateFile::narrow(configPath))
+        qWarning() << "settings file not private:" << configPath;
     return settings.status() == QSettings::NoError;
 }
 

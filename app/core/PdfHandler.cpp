@@ -4,6 +4,7 @@
 #include "ImageBase64.h"
 #include "LanguageManager.h"
 #include "PageImagePool.h"
+#include "PrivateFolder.h"
 #include "TagPainter.h"
 #include "TagUnits.h"
 #include "UnfinishedSave.h"
@@ -115,7 +116,7 @@ bool PdfHandler::loadDocument(const QString &path, OpenFailure::Reason *why)
     auto source = std::make_unique<platform::ScratchFile>();
     int error = ENOENT;
     for (const QString &folder : {QStandardPaths::writableLocation(QStandardPaths::CacheLocation), QDir::tempPath()}) {
-        if (QDir().mkpath(folder) && (error = source->copyOf(file, QFile::encodeName(folder).toStdString())) == 0)
+        if (!PrivateFolder::make(folder).isEmpty() && (error = source->copyOf(file, QFile::encodeName(folder).toStdString())) == 0)
             break;
         qWarning().noquote() << "No private copy of" << path << "in" << folder << "-" << qt_error_string(error);
     }
@@ -340,7 +341,7 @@ bool PdfHandler::writeSaved(const QString &target, QByteArray *saved, SaveFailur
                              << failure.text();
         return false;
     };
-    if (!QDir().mkpath(folder))
+    if (PrivateFolder::make(folder).isEmpty())
         return failed(SaveFailure::ofFolder(folder));
     // The writer's output has no name until it is complete, then takes the intermediate name;
     // this copy keeps it open, so another copy of the program saving at the same time can
@@ -350,6 +351,7 @@ bool PdfHandler::writeSaved(const QString &target, QByteArray *saved, SaveFailur
         qWarning().noquote() << "Failed to open file for writing in:" << folder << qt_error_string(error);
         return failed({SaveFailure::ofError(error, path), path});
     }
+    ::fchmod(output.fd(), 0600); // the signed document is the signer's alone, whatever the umask
 
     // The result tells of the tags saved, whatever the events served meanwhile change.
     const PdfSignData signData = m_signData;

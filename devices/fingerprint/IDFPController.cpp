@@ -4,11 +4,12 @@
 #include "FingerprintCaptureThread.h"
 #include "FingerprintImage.h"
 #include "ImageBase64.h"
+#include "PrivateFile.h"
+#include "PrivateFolder.h"
 #include "SharedInstance.h"
 #include "ZAZFingerprintCaptureThread.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QStandardPaths>
 #include <QtDebug>
 
@@ -154,13 +155,13 @@ void IDFPController::saveFingerprintImage()
 {
     qDebug() << "指纹采集确认";
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/testoutput/");
-    QDir().mkpath(folder);
+    PrivateFolder::make(folder);
     if (m_image.isNull()) {
         qWarning() << "指纹图像未捕获或处理失败";
         return;
     }
     const QString path = folder + QStringLiteral("fingerprint.png");
-    if (m_image.save(path))
+    if (PrivateFile::savePng(path, m_image))
         qDebug() << "指纹图像保存成功：" << path;
     else
         qWarning() << "指纹图像保存失败";

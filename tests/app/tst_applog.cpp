@@ -143,21 +143,31 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("survives");
-        QTest::newRow("critical") << "critical" << true;
-        QTest::newRow("fatal") << "fatal" << false;
+        QTest::addColumn<QString>("before"); // what an earlier run or a group member left
+        QTest::newRow("critical") << "critical" << true << "";
+        QTest::newRow("fatal") << "fatal" << false << "";
+        QTest::newRow("umask 002, folder left open") << "critical" << true << "open";
+        QTest::newRow("umask 002, today's log a link to the signer's notes") << "critical" << true << "link";
     }
 
     void criticalGoesOnFatalEnds()
     {
         QFETCH(QString, mode);
         QFETCH(bool, survives);
+        QFETCH(QString, before);
         QTemporaryDir home;
+        const QString logs = home.path() + "/data/logchild/logs", notes = home.filePath("notes");
+        const QString today = logs + QDate::currentDate().toString("/Quillhost_log_yyyyMMdd.txt");
+        QVERIFY(before.isEmpty() || (QDir().mkpath(logs) && QFile::setPermissions(logs, QFileDevice::Permissions(0x7775))));
+        if (before == "link")
+            makeFile(notes, 6);
+        QVERIFY(before != "link" || QFile::link(notes, today));
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
         env.insert("XDG_DATA_HOME", home.path() + "/data");
         child.setProcessEnvironment(env);
-        child.start(QStringLiteral(LOGCHILD_PATH), {mode});
+        child.start("sh", {"-c", QString("umask ") + (before.isEmpty() ? "022" : "002") + " && exec \"$0\" \"$@\"", QStringLiteral(LOGCHILD_PATH), mode});
         QVERIFY(child.waitForFinished(30000));
         const bool cleanExit = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
         QCOMPARE(cleanExit, survives);
@@ -168,11 +178,15 @@ private slots:
         QCOMPARE(err.contains(QLatin1String("] Fatal: fatal from child")), !survives);
 
         // The fatal line reached the file before the process died.
-        const QString logs = home.path() + "/data/logchild/logs";
         const QStringList files = QDir(logs).entryList({"Quillhost_log_*.txt"}, QDir::Files);
         QCOMPARE(files.size(), 1);
         const QString text = fileLines(logs + '/' + files.first()).join('\n');
         QCOMPARE(text.contains(QLatin1String("] Fatal: fatal from child")), !survives);
+        // The user's alone, whatever the umask or an earlier run left; no link is written through.
+        for (const QString &folder : {logs, home.path() + "/data/logchild"})
+            QCOMPARE(int(QFileInfo(folder).permissions()), 0x7700);
+        QCOMPARE(int(QFileInfo(today).permissions()), 0x6600);
+        QCOMPARE(QFileInfo(notes).size(), before == "link" ? 6 : 0);
     }
 };
 

@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString bootstrapPath()
@@ -127,16 +129,25 @@ private slots:
         QTest::newRow("chinese") << "合同签署，甲方";
         QTest::newRow("semicolon and equals") << "x=1; y=2";
         QTest::newRow("blanks around") << "  padded  ";
+        QTest::newRow("umask 002, folder left open") << "x";
     }
 
     void textsComeBackUnchanged()
     {
         QFETCH(QString, text);
+        const QString folder = QFileInfo(store->path()).absolutePath();
+        const bool shared = QTest::currentDataTag() == QLatin1String("umask 002, folder left open");
+        QVERIFY(!shared || (QDir().mkpath(folder) && QFile::setPermissions(folder, QFileDevice::Permissions(0x7775))));
+        const mode_t was = ::umask(shared ? 002 : 022);
         QVERIFY(!store->loadConfig());
         store->setValue("sign/title", text);
-        QVERIFY(store->saveConfig());
+        const bool saved = store->saveConfig();
+        ::umask(was);
+        QVERIFY(saved);
         QVERIFY(store->loadConfig());
         QCOMPARE(store->value("sign/title").toString(), text);
+        QCOMPARE(int(QFileInfo(folder).permissions()), 0x7700);
+        QCOMPARE(int(QFileInfo(store->path()).permissions()), 0x6600);
     }
 
     void handWrittenTextsKeepTheirCommas_data()

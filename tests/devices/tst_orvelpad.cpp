@@ -1,5 +1,6 @@
 #include "CapturedLog.h"
 #include "OrvelDevice.h"
+#include "platform/UserLock.h"
 #include "platform/Windows.h"
 #include "sim/DevSim.h"
 #include "sim/SimSignaturePadModel.h"
@@ -11,6 +12,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <optional>
 #include <thread>
 
 using namespace platform;
@@ -44,8 +46,17 @@ private slots:
         QCOMPARE(windows::findByTitle("drawLabel", found), static_cast<unsigned long>(canvas->winId()));
     }
 
+    void refusedStartCreatesNoWorker_data()
+    {
+        QTest::addColumn<bool>("heldElsewhere");
+        QTest::newRow("no pad") << false;
+        // Held as by another program of the user's: the start gives up in time and says so.
+        QTest::newRow("pad held elsewhere") << true;
+    }
+
     void refusedStartCreatesNoWorker()
     {
+        QFETCH(bool, heldElsewhere);
         OrvelDevice pad;
         QVERIFY(!pad.checkDevice());
         // A pad whose node refuses the user is not present, but the log says why.
@@ -57,10 +68,15 @@ private slots:
             QVERIFY2(log.all().join(' ').contains(QLatin1String("permission refused")), qPrintable(log.all().join('\n')));
         }
         sim->unplug(refused);
+        std::optional<platform::UserLock> holder;
+        if (heldElsewhere)
+            QVERIFY(holder.emplace("KMB_PDX_LOCKED_PAD_MUTEX", std::chrono::seconds(0)).held());
         QSignalSpy pictures(&pad, &IDevice::signPicAvailable);
+        QSignalSpy busy(&pad, &OrvelDevice::padBusy);
         QCOMPARE(pad.startSignature(600, 300), 0);
         QTest::qWait(300);
         QCOMPARE(pictures.count(), 0);
+        QCOMPARE(busy.count(), heldElsewhere ? 1 : 0);
     }
 
     void drawingSizeIsClamped_data()

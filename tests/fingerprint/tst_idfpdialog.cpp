@@ -147,6 +147,7 @@ private slots:
         QVERIFY(fp->imageToBase64().isEmpty());
 
         const QImage saved(fingerprintFile());
+        QCOMPARE(int(QFileInfo(fingerprintFile()).permissions()), 0x6600); // the signer's alone
         QCOMPARE(saved.size(), QSize(256, 288));
         QCOMPARE(qAlpha(saved.pixel(128, 5)), 255);
         QCOMPARE(qAlpha(saved.pixel(128, 200)), 0);

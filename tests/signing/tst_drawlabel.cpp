@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 TABLET_PACKET pen(int status, int x, int y, int pressure = 500)
@@ -61,6 +63,8 @@ private slots:
         // Export takes in a stroke whose pen-up has not come.
         QTest::newRow("open stroke") << Script{{Down, 100, 100}, {Drag, 300, 100}}
                                      << QVector<QPoint>{{110, 100}} << QVector<QPoint>{{100, 150}};
+        QTest::newRow("a link in the copy's place") << Script{{Down, 100, 100}, {Drag, 300, 100}, {Drag, 300, 100}, {Up, 300, 100}}
+                                                    << QVector<QPoint>{{150, 100}} << QVector<QPoint>{{100, 200}};
     }
 
     void strokes()
@@ -68,10 +72,19 @@ private slots:
         QFETCH(Script, script);
         QFETCH(QVector<QPoint>, ink);
         QFETCH(QVector<QPoint>, blank);
+        // The copy is the signer's alone under a group's umask, and is written through no link.
+        const QString path = DrawLabel::inspectionPath(), notes = path + ".notes";
+        const bool linked = QTest::currentDataTag() == QLatin1String("a link in the copy's place");
+        QVERIFY(!linked || (QFile(notes).open(QIODevice::WriteOnly) && QFile::link(notes, path)));
         DrawLabel label(options);
         for (const QVector<int> &step : script)
             label.handlePenPacket(pen(step[0], step[1] * 2, step[2] * 2));
+        const mode_t was = ::umask(002);
         label.exportSignature();
+        ::umask(was);
+        QVERIFY(!QFileInfo(path).isSymLink() && !(linked && QFileInfo(notes).size()));
+        QCOMPARE(int(QFileInfo(path).permissions()), 0x6600);
+        QCOMPARE(int(QFileInfo(QFileInfo(path).absolutePath()).permissions()), 0x7700);
         const QImage exported = ImageBase64::decode(label.exportedBase64());
         QCOMPARE(exported.size(), QSize(500, 250));
         QCOMPARE(QImage(DrawLabel::inspectionPath()).convertToFormat(QImage::Format_ARGB32),

@@ -136,6 +136,7 @@ private slots:
         QTest::newRow("ok, nothing written") << true << "ok empty" << QStringList{"history", "pdf", "close"};
         QTest::newRow("ok after a clear") << false << "ok cleared" << QStringList{"clear", "history", "confirm", "close"};
         QTest::newRow("tablet pulled and back, ok key") << true << "pull" << QStringList{"history", "pdf", "close"};
+        QTest::newRow("pad busy, then ok") << true << "pad busy" << QStringList{"history", "pdf", "close"};
     }
 
     // What the board hands on, whichever way ok, cancel or clear comes.
@@ -163,6 +164,12 @@ private slots:
             device = sim->plug(*SimModelCatalog::make("tablet"));
             QTRY_VERIFY(!notice->isVisible());
             action = "ok key";
+        }
+        if (action == "pad busy") {   // the board says so until the signer writes
+            QLabel *notice = board.findChild<QLabel *>(QStringLiteral("noticeLabel"));
+            emit hub->padBusy();
+            QTRY_VERIFY(notice->isVisible() && notice->text() == translated("sign_pad_busy"));
+            action = "ok";
         }
         if (action == "ok" || action == "ok both")
             row[2]->click();

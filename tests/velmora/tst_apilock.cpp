@@ -2,6 +2,8 @@
 
 #include "ApiLock.h"
 
+#include <Velmora.h>
+
 #include <QtTest>
 #include <atomic>
 #include <csignal>
@@ -16,24 +18,31 @@ class TestApiLock : public QObject
     Q_OBJECT
 
 private slots:
-    void lockFileInSharedFolder()
+    // In a folder of the user's own that no other user can create in: the runtime folder, else
+    // a private one of the user's.
+    void lockFileIsTheUsers()
     {
-        const QString path = QString::fromStdString(ApiLock::lockFilePath());
-        QVERIFY(path == "/run/lock/KMB_PDX_LOCKED_PAD_MUTEX" || path == "/tmp/KMB_PDX_LOCKED_PAD_MUTEX");
-        {
-            ApiLock lock;
-            QVERIFY(lock.held());
-        }
-        struct stat st;
-        QVERIFY(lstat(path.toLocal8Bit().constData(), &st) == 0);
-        QVERIFY(S_ISREG(st.st_mode));
-        if (st.st_uid == getuid())
-            QCOMPARE(int(st.st_mode & 0777), 0666);
+        qputenv("XDG_RUNTIME_DIR", "/run/user/4401");
+        QCOMPARE(ApiLock::lockFilePath(), std::string("/run/user/4401/KMB_PDX_LOCKED_PAD_MUTEX"));
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString folder = QStringLiteral("/tmp/runtime-%1").arg(geteuid());
+        QCOMPARE(QString::fromStdString(ApiLock::lockFilePath()), folder + "/KMB_PDX_LOCKED_PAD_MUTEX");
+        QVERIFY(ApiLock().held());
+        QCOMPARE(int(QFileInfo(folder).permissions()), 0x7700);
+        QCOMPARE(int(QFileInfo(folder + "/KMB_PDX_LOCKED_PAD_MUTEX").permissions()), 0x6600);
+    }
+
+    void secondProcessWaitsForHolder_data()
+    {
+        QTest::addColumn<bool>("holderDies");
+        QTest::newRow("holder dies") << true;
+        QTest::newRow("holder stays") << false;
     }
 
     // A second process waits while the first holds the lock; the holder's death frees it.
-    void secondProcessWaitsUntilHolderDies()
+    void secondProcessWaitsForHolder()
     {
+        QFETCH(bool, holderDies);
         int ready[2];
         QCOMPARE(pipe(ready), 0);
         const pid_t holder = fork();
@@ -67,13 +76,16 @@ private slots:
         QTest::qWait(300);
         pollfd pfd{waiter[0], POLLIN, 0};
         QCOMPARE(poll(&pfd, 1, 0), 0);
-
-        kill(holder, SIGKILL);
-        QCOMPARE(waitpid(holder, nullptr, 0), holder);
+        if (holderDies)
+            kill(holder, SIGKILL);
+        else
+            QCOMPARE(startSignature(0, 400, 200), int(VELMORA_LOCK_FAILED));
         char got = 0;
         QCOMPARE(read(waiter[0], &got, 1), ssize_t(1));
-        QCOMPARE(got, 'y');
+        QCOMPARE(got, holderDies ? 'y' : 'n');
         close(waiter[0]);
+        kill(holder, SIGKILL); // one that stays goes now
+        QCOMPARE(waitpid(holder, nullptr, 0), holder);
         int status = 0;
         QCOMPARE(waitpid(second, &status, 0), second);
         QVERIFY(WIFEXITED(status));

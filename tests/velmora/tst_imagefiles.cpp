@@ -79,6 +79,7 @@ private slots:
         }
         // Nothing but the picture is left in the folder.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+        QCOMPARE(int(QFileInfo(path).permissions()), 0x6600);
     }
 
     void gifWithManyColoursStillOpens()

@@ -10,6 +10,8 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const char* const SettingsName = "RZK_PadsafeConf.INI";
@@ -172,18 +174,34 @@ private slots:
         QCOMPARE(QByteArray(errCode), QByteArray("untouched"));
     }
 
+    void bannerAndResultLinesInTheLog_data()
+    {
+        QTest::addColumn<QString>("before"); // what stands in the log's place
+        QTest::newRow("nothing") << "";
+        QTest::newRow("left open by an earlier run") << "open";
+        QTest::newRow("a link to the signer's notes") << "link";
+    }
+
+    // The log is the user's alone under a group's umask, and is written through no link.
     void bannerAndResultLinesInTheLog()
     {
+        QFETCH(QString, before);
         QTemporaryDir data;
         QVERIFY(QDir(data.path()).mkpath("devLogs"));
+        const QString log = data.filePath("devLogs/Velmora.log");
+        QVERIFY(before != "link" || QFile::link(data.filePath("notes"), log));
+        QVERIFY(before != "open" || (QFile(log).open(QIODevice::WriteOnly) && QFile::setPermissions(log, QFileDevice::Permissions(0x6664))));
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
         QTemporaryDir dir;
+        const mode_t was = ::umask(002);
         LibraryCopy lib(dir.path());
+        ::umask(was);
         QVERIFY2(lib.loaded(), qPrintable(lib.error()));
         lib.setPenPressFactor(300, nullptr, nullptr);
-        QCOMPARE(readAll(data.filePath("devLogs/Velmora.log")),
-                 QByteArray(" -(QRL)-Enter the LOG_ROOT_INTO for library Velmora.dll (V9.2)\r\n"
-                            " -(QRL)-    Return Value: 0x00100007\r\n"));
+        QCOMPARE(readAll(log), before == "link" ? QByteArray()
+                                                : QByteArray(" -(QRL)-Enter the LOG_ROOT_INTO for library Velmora.dll (V9.2)\r\n"
+                                                             " -(QRL)-    Return Value: 0x00100007\r\n"));
+        QVERIFY(before == "link" || QFileInfo(log).permissions() == QFileDevice::Permissions(0x6600));
     }
 
     void noLogFolderNoLog()
