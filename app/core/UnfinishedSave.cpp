@@ -1,6 +1,7 @@
 #include "UnfinishedSave.h"
 
 #include "LanguageManager.h"
+#include "PrivateFolder.h"
 
 #include "platform/FileReplacement.h"
 #include "platform/ScratchFile.h"
@@ -37,14 +38,15 @@ QString UnfinishedSave::folder()
 
 int UnfinishedSave::keep(const platform::ScratchFile &document, const QString &target)
 {
-    if (!QDir().mkpath(folder()))
+    if (PrivateFolder::make(folder()).isEmpty())
         return EACCES;
     const QString name = folder() + QStringLiteral("/signed-")
                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-"))
                          + QUuid::createUuid().toString(QUuid::Id128).left(8);
     // The record first: a copy without one is never taken for an unfinished save.
     QSaveFile record(name + QLatin1String(Record));
-    if (!record.open(QIODevice::WriteOnly) || record.write(QFileInfo(target).absoluteFilePath().toUtf8()) < 0 || !record.commit())
+    if (!record.open(QIODevice::WriteOnly) || !record.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || record.write(QFileInfo(target).absoluteFilePath().toUtf8()) < 0 || !record.commit())
         return record.error() == QFileDevice::ResourceError ? ENOSPC : EIO;
     m_record = record.fileName();
     // A link to the complete file where it can be one, else a copy; flushed either way.
