@@ -338,7 +338,7 @@ bool PdfHandler::writeSaved(const QString &target, QByteArray *saved, SaveFailur
     platform::ScratchFile output;
     if (const int error = output.create(QFile::encodeName(folder).toStdString())) {
         qWarning().noquote() << "Failed to open file for writing in:" << folder << qt_error_string(error);
-        return failed({SaveFailure::ofError(error, path), path});
+        return failed({SaveFailure::ofError(error, platform::Obstacle::Folder), folder});
     }
 
     // The result tells of the tags saved, whatever the events served meanwhile change.
@@ -387,10 +387,11 @@ bool PdfHandler::writeSaved(const QString &target, QByteArray *saved, SaveFailur
 bool PdfHandler::publishSaved(platform::ScratchFile &output, const QString &target, SaveFailure *failure)
 {
     const QString path = intermediateFilePath();
-    if (const int error = platform::FileReplacement(QFile::encodeName(path).toStdString()).publish(output)) {
+    platform::FileReplacement intermediate(QFile::encodeName(path).toStdString());
+    if (const int error = intermediate.publish(output)) {
         qWarning().noquote() << "Failed to write:" << path << qt_error_string(error);
         QFile::remove(path); // an earlier save's file must never pass for this one
-        *failure = {SaveFailure::ofError(error, path), path};
+        *failure = SaveFailure::ofReplacement(error, intermediate, path);
         return false;
     }
     qDebug().noquote() << "PDF document saved successfully to:" << path;
@@ -398,17 +399,9 @@ bool PdfHandler::publishSaved(platform::ScratchFile &output, const QString &targ
         return true;
     platform::FileReplacement replacement(QFile::encodeName(target).toStdString());
     if (const int error = replacement.putCopyOf(output)) {
-        // The folder or file a link leads to, when it was not the target that failed.
-        QString failed = replacement.obstacle().empty() ? target : QFile::decodeName(replacement.obstacle().c_str());
-        qWarning().noquote() << "Failed to write:" << failed << qt_error_string(error);
-        const SaveFailure::Reason reason = SaveFailure::ofError(error, failed);
-        if (reason == SaveFailure::FolderMissing && failed != target)
-            failed = QFileInfo(failed).absolutePath();
         // Written over midway: the intermediate file, complete and flushed, is the signed document.
-        if (replacement.partlyWritten())
-            *failure = {SaveFailure::PartlyWritten, failed, 0, path};
-        else
-            *failure = {reason, failed};
+        *failure = SaveFailure::ofReplacement(error, replacement, path);
+        qWarning().noquote() << "Failed to write:" << failure->file << qt_error_string(error);
         return false;
     }
     qDebug().noquote() << "PDF document put in place:" << target;
