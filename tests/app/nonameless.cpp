@@ -1,8 +1,8 @@
 // Preloaded: O_TMPFILE is refused as by a network folder or a FAT stick; with NONAMELESS_KILL_AT_FLUSH=N
 // the program is killed at its Nth fdatasync, when a file about to take a name is there.
 // NONAMELESS_SLOW_FILE=PATH paces every write into the file PATH names as a busy network folder
-// would: at most 4 KiB a call, then 5 ms asleep; NONAMELESS_KILL_AT_WRITE=N kills the program
-// before its Nth such write. NONAMELESS_CREATED=FILE gets a line "MODE NAME" (octal) for every
+// would: at most 4 KiB a call, then 5 ms asleep (NONAMELESS_SLOW_MS=M: M ms); NONAMELESS_KILL_AT_WRITE=N
+// kills the program before its Nth such write, NONAMELESS_FAIL_AT_WRITE=N fails it with EIO. NONAMELESS_CREATED=FILE gets a line "MODE NAME" (octal) for every
 // file made by open, with the mode it had the moment it was made.
 #include <algorithm>
 #include <cerrno>
@@ -36,8 +36,14 @@ int opened(int fd, int flags, const char *path)
     return fd;
 }
 
-// How much of `size` bytes to write into `fd` now: all, unless it is the paced file.
-size_t paced(int fd, size_t size)
+int number(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? std::atoi(value) : 0;
+}
+
+// How much of `size` bytes to write into `fd` now: all, unless it is the paced file; -1: fail.
+ssize_t paced(int fd, size_t size)
 {
     static int writes = 0;
     const char *slow = std::getenv("NONAMELESS_SLOW_FILE");
@@ -45,12 +51,15 @@ size_t paced(int fd, size_t size)
     if (!slow || fstat(fd, &file) != 0 || stat(slow, &named) != 0 || file.st_dev != named.st_dev
         || file.st_ino != named.st_ino)
         return size;
-    const char *killAt = std::getenv("NONAMELESS_KILL_AT_WRITE");
-    if (killAt && ++writes == std::atoi(killAt))
+    ++writes;
+    if (writes == number("NONAMELESS_KILL_AT_WRITE"))
         std::raise(SIGKILL);
-    const timespec pause = {0, 5000000};
+    if (writes == number("NONAMELESS_FAIL_AT_WRITE"))
+        return errno = EIO, -1;
+    const int ms = std::getenv("NONAMELESS_SLOW_MS") ? number("NONAMELESS_SLOW_MS") : 5;
+    const timespec pause = {ms / 1000, ms % 1000 * 1000000L};
     nanosleep(&pause, nullptr);
-    return std::min<size_t>(size, 4096);
+    return ssize_t(std::min<size_t>(size, 4096));
 }
 
 } // namespace
@@ -88,16 +97,19 @@ extern "C" int fdatasync(int fd)
 
 extern "C" ssize_t write(int fd, const void *data, size_t size)
 {
-    return real<ssize_t (*)(int, const void *, size_t)>("write")(fd, data, paced(fd, size));
+    const ssize_t now = paced(fd, size);
+    return now < 0 ? now : real<ssize_t (*)(int, const void *, size_t)>("write")(fd, data, size_t(now));
 }
 
 extern "C" ssize_t pwrite(int fd, const void *data, size_t size, off_t at)
 {
-    return real<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite")(fd, data, paced(fd, size), at);
+    const ssize_t now = paced(fd, size);
+    return now < 0 ? now : real<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite")(fd, data, size_t(now), at);
 }
 
 extern "C" ssize_t copy_file_range(int from, off_t *in, int to, off_t *out, size_t size, unsigned flags)
 {
     using Copy = ssize_t (*)(int, off_t *, int, off_t *, size_t, unsigned);
-    return real<Copy>("copy_file_range")(from, in, to, out, paced(to, size), flags);
+    const ssize_t now = paced(to, size);
+    return now < 0 ? now : real<Copy>("copy_file_range")(from, in, to, out, size_t(now), flags);
 }
