@@ -955,18 +955,21 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
         return;
     }
     if (setup == "paced") {
-        QVERIFY(QFile(threePages).copy(target) && ::link(QFile::encodeName(target), QFile::encodeName(target + "2")) == 0);
-        // Two documents of one amount of work, so that their paced writes overlap.
-        const QString paced[] = {makePdf(dir->filePath("along.pdf"), 300), makePdf(dir->filePath("across.pdf"), 300, {200, 300})};
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write(longer) == longer.size() && old.flush());
+        QVERIFY(::link(QFile::encodeName(target), QFile::encodeName(target + "2")) == 0);
+        // The second copy saves once the first, writing slowly, has begun.
+        const QString paced[] = {makePdf(dir->filePath("pages.pdf"), 300), threePages};
         QProcess copies[2];
-        for (int i : {0, 1})
-            startShimmed(&copies[i], paced[i] + ".home", {"NONAMELESS_SLOW_FILE=" + target, "NONAMELESS_SLOW_MS=50"}, {paced[i], target, "1", "1"});
+        startShimmed(&copies[0], paced[0] + ".home", {"NONAMELESS_SLOW_FILE=" + target, "NONAMELESS_SLOW_MS=250"}, {paced[0], target, "1", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(contents(target).startsWith("%PDF"), 120000);
+        startShimmed(&copies[1], paced[1] + ".home", {}, {paced[1], target, "1", "1"});
         const QString busy = "4 Failed to save PDF\nFile: " + target + "\nReason: another save is writing the file\n";
+        const QString messages[] = {told(copies[0]), told(copies[1])};
         bool whole = false; // the file holds the document of a copy that said it saved it
         for (int i : {0, 1}) {
-            const QString message = told(copies[i]);
-            QVERIFY2(message == "0 " || message == busy, qPrintable(message));
-            whole = whole || (message == "0 " && contents(target) == contents(paced[i] + ".home/savechild/testoutput/pdf_test.pdf"));
+            QVERIFY2(messages[i] == "0 " || messages[i] == busy, qPrintable(messages[i]));
+            whole = whole || (messages[i] == "0 " && contents(target) == contents(paced[i] + ".home/savechild/testoutput/pdf_test.pdf"));
         }
         QVERIFY(whole);
         QCOMPARE(QProcess::execute("qpdf", {"--check", target}), 0);
