@@ -91,10 +91,12 @@ QString ownership(const QString &path)
 constexpr gid_t Office = 4300; // the group of a colleague and of the signer
 constexpr uid_t Colleague = 4301, Signer = 4302;
 
-// Makes `path` (a file, or a folder when `mode` has S_IFDIR) owned by `uid` and `gid`, with `mode`.
-bool makeOwned(const QString &path, uid_t uid, gid_t gid, mode_t mode)
+// Makes `path` (a file holding `bytes`, or a folder when `mode` has S_IFDIR) owned by `uid` and `gid`, with `mode`.
+bool makeOwned(const QString &path, uid_t uid, gid_t gid, mode_t mode, const QByteArray &bytes = {})
 {
-    const bool made = S_ISDIR(mode) ? QDir().mkpath(path) : QFile(path).open(QIODevice::WriteOnly);
+    QFile file(path);
+    const bool made = S_ISDIR(mode) ? QDir().mkpath(path)
+                                    : file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     return made && chown(QFile::encodeName(path), uid, gid) == 0 && chmod(QFile::encodeName(path), mode & 07777) == 0;
 }
 
@@ -941,22 +943,19 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
         const mode_t mode = setup == "locked" ? 0644 : 0660;
         const mode_t folderMode = setup == "colleague" ? 02770 : setup == "locked" ? 0555 : 0770;
         QVERIFY(makeOwned(QFileInfo(target).absolutePath(), 0, Office, S_IFDIR | folderMode));
-        QVERIFY(makeOwned(target, owner, Office, S_IFREG | mode));
-        QFile old(target);
-        QVERIFY(old.open(QIODevice::WriteOnly) && old.write(longer) == longer.size());
-        old.close();
-        const QString made = dir->filePath("signer/made"); // each new file's mode the moment it was made
+        QVERIFY(makeOwned(target, owner, Office, S_IFREG | mode, longer));
+        const QString made = dir->filePath("signer/made"); // each file the save makes, with its first mode
         const QStringList shim = {"LD_PRELOAD=" NONAMELESS_PATH, "NONAMELESS_CREATED=" + made};
         QCOMPARE(saveAsSigner(*dir, {threePages, target, "1"}, setup == "nameless" ? shim : QStringList()), QString("0 "));
         QCOMPARE(ownership(target), QString("%1 %2 %3").arg(owner).arg(Office).arg(mode, 0, 8));
         QCOMPARE(contents(target), contents(dir->filePath("signer/savechild/testoutput/pdf_test.pdf")));
         const QString modes = contents(made);
-        QVERIFY2(modes.contains(".inkwarden-") == (setup == "nameless") && !modes.contains(QRegularExpression("^(?!600 ).", QRegularExpression::MultilineOption)), qPrintable(modes));
+        const bool private600 = !("\n" + modes).contains(QRegularExpression("\n(?!600 |$)"));
+        QVERIFY2(modes.contains(".inkwarden-") == (setup == "nameless") && private600, qPrintable(modes));
         return;
     }
     if (setup == "paced") {
-        QFile old(target);
-        QVERIFY(old.open(QIODevice::WriteOnly) && old.write(longer) == longer.size() && old.flush());
+        QVERIFY(makeOwned(target, 0, 0, S_IFREG | 0644, longer));
         QVERIFY(::link(QFile::encodeName(target), QFile::encodeName(target + "2")) == 0);
         // The second copy saves once the first, writing slowly, has begun.
         const QString paced[] = {makePdf(dir->filePath("pages.pdf"), 300), threePages};
@@ -1096,15 +1095,16 @@ void TestPdfSignCoreWidget::saveFailures()
         const QString home = dir->filePath("home"), copy = home + "/savechild/testoutput/pdf_test.pdf";
         if (situation == "tmpfs") { // a full disk, in a mount of the child's own
             QVERIFY(QDir().mkpath(target = dir->filePath("full/target.pdf")) && QDir().rmdir(target));
-            child.start("unshare", {"-m", "sh", "-c", "mount -t tmpfs -o size=64k tmpfs \"${1%/*}\" && printf precious >\"$1\" && "
-                                    "ln \"$1\" \"$1.2\" && head -c 1M /dev/zero >\"$1.fill\"; \"$0\" \"$2\" \"$1\" 1 1; s=$?; cat \"$1\"; exit $s",
-                                    SAVECHILD_PATH, target, threePages});
+            const QString full = "mount -t tmpfs -o size=64k tmpfs \"${1%/*}\" && printf precious >\"$1\" && ln \"$1\" \"$1.2\" && "
+                                 "head -c 1M /dev/zero >\"$1.fill\"; \"$0\" \"$2\" \"$1\" 1 1; s=$?; cat \"$1\"; exit $s";
+            child.start("unshare", {"-m", "sh", "-c", full, SAVECHILD_PATH, target, threePages});
         } else {
             QVERIFY(::link(QFile::encodeName(target), QFile::encodeName(target + "2")) == 0);
             startShimmed(&child, home, {"NONAMELESS_SLOW_FILE=" + target, "NONAMELESS_FAIL_AT_WRITE=" + QString(situation == "first" ? "1" : "2")},
                          {threePages, target, "1", "1"});
         }
-        const QString message = QString("4 Failed to save PDF\nFile: %1\nReason: %2\n").arg(target, situation == "midway" ? reason.arg(copy) : reason);
+        const QString message = QString("4 Failed to save PDF\nFile: %1\nReason: %2\n")
+                                    .arg(target, situation == "midway" ? reason.arg(copy) : reason);
         QCOMPARE(told(child), situation == "tmpfs" ? message + "precious" : message);
         QCOMPARE(contents(target) == "precious", situation == "first");
         return;
