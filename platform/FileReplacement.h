@@ -48,8 +48,9 @@ public:
     // its owner, group and permissions, or those of a new file. Beside the usual errors: EACCES
     // for a write-protected file, or (on a Link) for a link that another user made in a sticky
     // folder others may write into, which the system's own rule would not follow either; EISDIR
-    // for a folder; ELOOP for links that lead round in a loop; EWOULDBLOCK when another save
-    // held the file past the wait; ESTALE when `checks.unchanged` refused.
+    // for a folder; EINVAL (on a Special) for a pipe or a device; ELOOP for links that lead round
+    // in a loop; EWOULDBLOCK when another save held the file past the wait; ESTALE when
+    // `checks.unchanged` refused.
     int putCopyOf(const ScratchFile &source, const Checks &checks = {});
 
     // After success: the file stayed the same file and was written over in place.
