@@ -95,8 +95,7 @@ constexpr uid_t Colleague = 4301, Signer = 4302;
 bool makeOwned(const QString &path, uid_t uid, gid_t gid, mode_t mode, const QByteArray &bytes = {})
 {
     QFile file(path);
-    const bool made = S_ISDIR(mode) ? QDir().mkpath(path)
-                                    : file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    const bool made = S_ISDIR(mode) ? QDir().mkpath(path) : file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     return made && chown(QFile::encodeName(path), uid, gid) == 0 && chmod(QFile::encodeName(path), mode & 07777) == 0;
 }
 
@@ -1103,8 +1102,7 @@ void TestPdfSignCoreWidget::saveFailures()
             startShimmed(&child, home, {"NONAMELESS_SLOW_FILE=" + target, "NONAMELESS_FAIL_AT_WRITE=" + QString(situation == "first" ? "1" : "2")},
                          {threePages, target, "1", "1"});
         }
-        const QString message = QString("4 Failed to save PDF\nFile: %1\nReason: %2\n")
-                                    .arg(target, situation == "midway" ? reason.arg(copy) : reason);
+        const QString message = QString("4 Failed to save PDF\nFile: %1\nReason: %2\n").arg(target, situation == "midway" ? reason.arg(copy) : reason);
         QCOMPARE(told(child), situation == "tmpfs" ? message + "precious" : message);
         QCOMPARE(contents(target) == "precious", situation == "first");
         return;
