@@ -920,6 +920,7 @@ void TestPdfSignCoreWidget::saveWritesTheTarget_data()
     QTest::newRow("a user's own .inkwarden-notes.txt beside it stays") << "notes.pdf" << "";
     QTest::newRow("a live copy's short-named file beside it stays") << "live.pdf" << "";
     QTest::newRow("the intermediate file's folder loses a killed copy's leftover") << "intermediate.pdf" << "";
+    QTest::newRow("a new file in a folder with a default access list gets the mode the list gives") << "defacl.pdf" << "";
     QTest::newRow("two copies at once over a file of two names, writes paced: one whole document") << "paced.pdf" << "";
     QTest::newRow("a colleague's file in the office folder keeps owner and group") << "office/colleague.pdf" << "";
     QTest::newRow("one's own file of the office group keeps its group") << "office/group.pdf" << "";
@@ -989,7 +990,7 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
     }
     // A new file beside what lies there before; a sweep must leave all but the dead's leftovers.
     const QString folder = QFileInfo(PdfHandler::intermediateFilePath()).absolutePath();
-    const bool beside = setup == "leftover" || setup == "notes" || setup == "live" || setup == "intermediate";
+    const bool beside = setup == "leftover" || setup == "notes" || setup == "live" || setup == "intermediate" || setup == "defacl";
     const QString leftover = (setup == "intermediate" ? folder : dir->path()) + "/.inkwarden-"
                              + (setup == "notes" ? "notes.txt" : setup == "live" ? "l1ve0000" : "k1lled00");
     QFile old(beside ? leftover : file);
@@ -1001,6 +1002,7 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
     if (setup == "hardlink")
         QVERIFY(::link(QFile::encodeName(file), QFile::encodeName(dir->filePath("second name.pdf"))) == 0);
     QVERIFY(setup != "acl" || QProcess::execute("setfacl", {"-m", "u:4301:r", file}) == 0);
+    QVERIFY(setup != "defacl" || QProcess::execute("setfacl", {"-d", "-m", "u::rw,g::rw,o::-", dir->path()}) == 0);
 
     CapturedLog log;
     QVERIFY(w->savePdf(target));
@@ -1012,7 +1014,7 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
     QCOMPARE(PdfHandler::instance()->pageCount(), 3);
     QCOMPARE(QFileInfo(target).isSymLink(), !linkedTo.isEmpty());
     // A new file gets the mode any new file gets here, as three.pdf did.
-    QCOMPARE(ownership(file).section(' ', 2), beside ? ownership(threePages).section(' ', 2) : "640");
+    QCOMPARE(ownership(file).section(' ', 2), setup == "defacl" ? "660" : beside ? ownership(threePages).section(' ', 2) : "640");
     QCOMPARE(QFile::exists(leftover), setup == "notes" || setup == "live");
     if (setup == "hardlink") // the other name holds the signed document too
         QCOMPARE(TestPdf::imageMatrices(dir->filePath("second name.pdf"), 0).size(), 1);
