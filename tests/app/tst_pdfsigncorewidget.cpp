@@ -1047,6 +1047,7 @@ void TestPdfSignCoreWidget::saveFailures_data()
     QTest::newRow("writer killed, as by pdfium on a damaged file")
         << "killed" << "target" << "the document could not be written; the file is unchanged";
     QTest::newRow("target under /proc") << "proc" << "target" << "the document could not be written";
+    QTest::newRow("another save holds the file all the while") << "busy" << "target" << "another save is writing the file";
     QTest::newRow("a pipe where the file goes") << "fifo" << "target" << "it is not a regular file (a folder, a device or a pipe)";
     QTest::newRow("another user's link in a sticky folder all may write into is not followed") << "sticky" << "target"
         << "the link was made by another user in a folder others may write into; it was not followed";
@@ -1085,6 +1086,9 @@ void TestPdfSignCoreWidget::saveFailures()
         target = "/proc/target.pdf";
     if ((situation == "sticky" || situation == "tmpfs") && geteuid() != 0)
         QSKIP("playing another user and mounting take root");
+    QFile held(target); // as another copy of the program saving it holds it
+    struct flock lock = {F_WRLCK, SEEK_SET, 0, 0, 0};
+    QVERIFY(situation != "busy" || (held.open(QIODevice::ReadWrite) && fcntl(held.handle(), F_OFD_SETLK, &lock) == 0));
     if (situation == "fifo")
         QVERIFY(mkfifo(QFile::encodeName(target = dir->filePath("fifo.pdf")), 0644) == 0);
     if (situation == "sticky") { // a link to the signer's file, made by a colleague
