@@ -349,9 +349,8 @@ bool PdfHandler::writeSaved(const QString &target, QByteArray *saved, SaveFailur
     platform::ScratchFile output;
     if (const int error = output.create(QFile::encodeName(folder).toStdString())) {
         qWarning().noquote() << "Failed to open file for writing in:" << folder << qt_error_string(error);
-        return failed({SaveFailure::ofError(error, path), path});
+        return failed({SaveFailure::ofError(error, platform::Obstacle::Folder), folder});
     }
-    ::fchmod(output.fd(), 0600); // the signed document is the signer's alone, whatever the umask
 
     // The result tells of the tags saved, whatever the events served meanwhile change.
     const PdfSignData signData = m_signData;
@@ -399,10 +398,11 @@ bool PdfHandler::writeSaved(const QString &target, QByteArray *saved, SaveFailur
 bool PdfHandler::publishSaved(platform::ScratchFile &output, const QString &target, SaveFailure *failure)
 {
     const QString path = intermediateFilePath();
-    if (const int error = platform::FileReplacement(QFile::encodeName(path).toStdString()).publish(output)) {
+    platform::FileReplacement intermediate(QFile::encodeName(path).toStdString());
+    if (const int error = intermediate.publish(output)) {
         qWarning().noquote() << "Failed to write:" << path << qt_error_string(error);
         QFile::remove(path); // an earlier save's file must never pass for this one
-        *failure = {SaveFailure::ofError(error, path), path};
+        *failure = SaveFailure::ofReplacement(error, intermediate, path);
         return false;
     }
     qDebug().noquote() << "PDF document saved successfully to:" << path;
@@ -416,20 +416,13 @@ bool PdfHandler::publishSaved(platform::ScratchFile &output, const QString &targ
     checks.unchanged = [&](int fd) { return !(overOpened = isOpenedFile(fd, target)) || m_openedSeen.holdsSame(fd); };
     checks.keepCopy = [&] { return unfinished.keep(output, target); };
     if (const int error = replacement.putCopyOf(output, checks)) {
-        // The folder or file a link leads to, when it was not the target that failed.
-        QString failed = replacement.obstacle().empty() ? target : QFile::decodeName(replacement.obstacle().c_str());
-        qWarning().noquote() << "Failed to write:" << failed << qt_error_string(error);
-        const SaveFailure::Reason reason = error == ESTALE ? SaveFailure::FileChanged : SaveFailure::ofError(error, failed);
-        if (reason == SaveFailure::FolderMissing && failed != target)
-            failed = QFileInfo(failed).absolutePath();
         // Written over midway: the kept copy, complete and flushed, is the signed document.
-        if (replacement.partlyWritten()) {
+        *failure = SaveFailure::ofReplacement(error, replacement, unfinished.copy());
+        qWarning().noquote() << "Failed to write:" << failure->file << qt_error_string(error);
+        if (replacement.partlyWritten())
             unfinished.told();
-            *failure = {SaveFailure::PartlyWritten, failed, 0, unfinished.copy()};
-        } else {
+        else
             unfinished.finish();
-            *failure = {reason, failed};
-        }
         return false;
     }
     unfinished.finish();

@@ -3,6 +3,7 @@
 #include "PdfWriterProtocol.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/FileReplacement.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -201,7 +202,7 @@ PdfWriter::Result PdfWriter::run(int document, bool insert, const std::vector<Pa
             break;
         case WriteFailed:
             qWarning().noquote() << "Failed to save PDF document:" << path << qt_error_string(event.value);
-            result.failure.reason = SaveFailure::ofError(event.value, path);
+            result.failure.reason = SaveFailure::ofError(event.value, platform::Obstacle::File);
             result.failure.file = path;
             break;
         case JobFailed:

@@ -2,7 +2,10 @@
 
 #include "LanguageManager.h"
 
+#include "platform/FileReplacement.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -25,12 +28,15 @@ SaveFailure SaveFailure::ofFolder(const QString &folder)
     return failure;
 }
 
-SaveFailure::Reason SaveFailure::ofError(int error, const QString &path)
+SaveFailure::Reason SaveFailure::ofError(int error, platform::Obstacle kind)
 {
+    using platform::Obstacle;
+    if (kind == Obstacle::Special)
+        return NotRegular;
     switch (error) {
     case EACCES:
     case EPERM:
-        return QFileInfo(path).isDir() ? FolderPermission : Permission;
+        return kind == Obstacle::Folder ? FolderPermission : kind == Obstacle::Link ? ForeignLink : Permission;
     case EROFS:
         return Permission;
     case ELOOP:
@@ -43,13 +49,28 @@ SaveFailure::Reason SaveFailure::ofError(int error, const QString &path)
         return DiskFull;
     case ENOMEM:
         return NoMemory;
+    case EWOULDBLOCK:
+        return FileBusy;
+    case ESTALE:
+        return FileChanged;
     case ENOENT:
     case ENOTDIR:
         // A folder that is there but takes no new file (as under /proc) is no missing folder.
-        return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? NotWritten : FolderMissing;
+        return kind == Obstacle::Folder ? FolderMissing : NotWritten;
     default:
         return NotWritten;
     }
+}
+
+SaveFailure SaveFailure::ofReplacement(int error, const platform::FileReplacement &replacement, const QString &copy)
+{
+    SaveFailure failure;
+    failure.file = QFile::decodeName(replacement.obstacle().c_str());
+    failure.reason = replacement.partlyWritten() ? PartlyWritten : ofError(error, replacement.obstacleKind());
+    if (replacement.partlyWritten())
+        failure.copy = copy;
+    failure.unchanged = replacement.leftUnchanged();
+    return failure;
 }
 
 const char *SaveFailure::key(Reason reason)
@@ -89,6 +110,12 @@ const char *SaveFailure::key(Reason reason)
         return "save_reason_folder_permission";
     case PartlyWritten:
         return "save_reason_partly_written";
+    case FileBusy:
+        return "save_reason_file_busy";
+    case NotRegular:
+        return "open_reason_not_regular"; // as Open tells it
+    case ForeignLink:
+        return "save_reason_foreign_link";
     case NotWritten:
         break;
     }
@@ -97,8 +124,10 @@ const char *SaveFailure::key(Reason reason)
 
 QString SaveFailure::text() const
 {
-    const QString text = translated(key(reason));
+    QString text = translated(key(reason));
     if (reason == PartlyWritten)
-        return text.arg(QDir::toNativeSeparators(copy));
-    return reason == PageNotLoaded ? text.arg(page) : text;
+        text = text.arg(QDir::toNativeSeparators(copy));
+    else if (reason == PageNotLoaded)
+        text = text.arg(page);
+    return unchanged ? text + translated("save_note_file_unchanged") : text;
 }

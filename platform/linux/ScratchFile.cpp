@@ -1,79 +1,93 @@
 #include "platform/ScratchFile.h"
 
-#include "platform/FileReplacement.h"
+#include "platform/FileCopy.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/fs.h>
+#include <dirent.h>
+#include <random>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace platform {
 
 namespace {
 
-int copyRange(int from, int to, off_t start, off_t end)
+// Short, so that any name the file system takes can be a target beside it.
+constexpr char TemporaryPrefix[] = ".inkwarden-";
+constexpr char TemporaryLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t TemporaryLength = 8; // letters after the prefix
+
+std::string temporaryName(const std::string &folder)
 {
-    off_t in = start;
-    off_t out = start;
-    while (in < end) {
-        const ssize_t n = copy_file_range(from, &in, to, &out, size_t(end - in), 0);
-        if (n > 0)
-            continue;
-        if (n == 0)
-            return EIO; // the file ended early
-        if (errno == EINTR)
-            continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
-            return errno;
-        // File systems that cannot copy between each other: through memory.
-        std::vector<char> buffer(1 << 20);
-        while (in < end) {
-            const ssize_t got = pread(from, buffer.data(), std::min<size_t>(buffer.size(), size_t(end - in)), in);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return got < 0 ? errno : EIO;
-            for (ssize_t done = 0; done < got;) {
-                const ssize_t put = pwrite(to, buffer.data() + done, size_t(got - done), out);
-                if (put < 0 && errno == EINTR)
-                    continue;
-                if (put <= 0)
-                    return put < 0 ? errno : EIO;
-                done += put;
-                out += put;
-            }
-            in += got;
-        }
-    }
-    return 0;
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::string name = folder + "/" + TemporaryPrefix;
+    for (size_t i = 0; i < TemporaryLength; ++i)
+        name += TemporaryLetters[random() % (sizeof TemporaryLetters - 1)];
+    return name;
 }
 
-// Copies the data of `from`, `size` bytes long, into the empty `to`; holes stay holes, and
-// where the file system shares blocks between files none are copied.
-int copyContents(int from, int to, off_t size)
+// Only a name made by temporaryName(): a user's own ".inkwarden-notes.txt" is not one.
+bool isTemporaryName(const char *name)
 {
-    if (ioctl(to, FICLONE, from) == 0)
-        return 0;
-    for (off_t at = 0; at < size;) {
-        const off_t data = lseek(from, at, SEEK_DATA);
-        if (data < 0) {
-            if (errno == ENXIO)
-                break; // nothing but a hole up to the end
-            return copyRange(from, to, at, size);
+    const std::string_view text(name), letters(TemporaryLetters);
+    const size_t prefix = sizeof TemporaryPrefix - 1;
+    return text.size() == prefix + TemporaryLength && text.substr(0, prefix) == TemporaryPrefix
+           && text.find_first_not_of(letters, prefix) == std::string_view::npos;
+}
+
+// Held while any descriptor of the file is open, and dropped by the system when its maker dies.
+bool lockFile(int fd)
+{
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool isNamed(int fd, const std::string &name)
+{
+    struct stat open, named;
+    return fstat(fd, &open) == 0 && lstat(name.c_str(), &named) == 0 && open.st_dev == named.st_dev
+           && open.st_ino == named.st_ino;
+}
+
+// Readable by the owner alone until its owner gives it the mode it is to have.
+constexpr mode_t PrivateMode = 0600;
+
+// An empty file without a name in `folder`, locked, so that a sweep leaves its name alone between
+// link and rename: the descriptor, or minus the error (EOPNOTSUPP or EISDIR where the file system
+// makes none).
+int openNameless(const std::string &folder)
+{
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, PrivateMode);
+    if (fd < 0)
+        return -errno;
+    lockFile(fd);
+    return fd;
+}
+
+// A new file under a short name of its own in `folder`, locked: the descriptor, or minus the error.
+int namedTemporary(const std::string &folder, std::string *name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = temporaryName(folder);
+        const int fd = open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, PrivateMode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -errno;
         }
-        off_t hole = lseek(from, data, SEEK_HOLE);
-        if (hole < 0 || hole > size)
-            hole = size;
-        if (const int error = copyRange(from, to, data, hole))
-            return error;
-        at = hole;
+        // A sweep may have taken it before the lock; a file system without locks has none to take.
+        const bool locked = lockFile(fd) || (errno != EAGAIN && errno != EACCES);
+        if (locked && isNamed(fd, *name))
+            return fd;
+        ::close(fd);
     }
-    return ftruncate(to, size) == 0 ? 0 : errno;
+    return -EEXIST;
 }
 
 // The regular file at `path`, open for reading; a pipe or a device is refused with EINVAL
@@ -106,23 +120,41 @@ void ScratchFile::close()
     m_nameless = false;
 }
 
-int ScratchFile::create(const std::string &folder)
+int ScratchFile::create(const std::string &folder, std::string *name)
 {
     close();
-    m_fd = FileReplacement::openNameless(folder);
+    std::string named;
+    if (name)
+        name->clear();
+    m_fd = openNameless(folder);
     m_nameless = m_fd >= 0;
     if (m_nameless)
         return 0;
     if (m_fd != -EOPNOTSUPP && m_fd != -EISDIR)
         return -std::exchange(m_fd, -1);
-    // No nameless files here: a name only until it is removed again, the descriptor serves.
-    FileReplacement::sweep(folder);
-    std::string name;
-    m_fd = FileReplacement::namedTemporary(folder, &name);
+    // No nameless files here: a name until its owner renames or removes it.
+    m_fd = namedTemporary(folder, &named);
     if (m_fd < 0)
         return -std::exchange(m_fd, -1);
-    unlink(name.c_str());
+    if (name)
+        *name = named;
+    else
+        unlink(named.c_str()); // the descriptor serves
     return 0;
+}
+
+int ScratchFile::link(const std::string &path) const
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+int ScratchFile::linkBeside(const std::string &folder, std::string *name) const
+{
+    int error = EEXIST;
+    for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt)
+        error = link(*name = temporaryName(folder));
+    return error;
 }
 
 int ScratchFile::copyOf(const std::string &path, const std::string &folder)
@@ -131,9 +163,10 @@ int ScratchFile::copyOf(const std::string &path, const std::string &folder)
     struct stat info;
     if (const int error = openRegular(path, &from, &info))
         return error;
+    sweep(folder);
     int error = create(folder);
     if (!error)
-        error = copyContents(from, m_fd, info.st_size);
+        error = FileCopy::contents(from, m_fd, info.st_size);
     ::close(from);
     if (error)
         close();
@@ -147,17 +180,24 @@ int ScratchFile::openFile(const std::string &path)
     return openRegular(path, &m_fd, &info);
 }
 
-int ScratchFile::copyInto(int to) const
+void ScratchFile::sweep(const std::string &folder)
 {
-    return copyContents(m_fd, to, off_t(size()));
-}
-
-int ScratchFile::writeOver(int to) const
-{
-    const off_t end = off_t(size());
-    if (const int error = copyRange(m_fd, to, 0, end))
-        return error;
-    return ftruncate(to, end) == 0 ? 0 : errno;
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent *entry = readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        const std::string name = folder + "/" + entry->d_name;
+        const int fd = open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info;
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && lockFile(fd) && isNamed(fd, name))
+            unlink(name.c_str());
+        ::close(fd);
+    }
+    closedir(dir);
 }
 
 int64_t ScratchFile::size() const

@@ -1,10 +1,9 @@
 // Preloaded: O_TMPFILE is refused as by a network folder or a FAT stick; with NONAMELESS_KILL_AT_FLUSH=N
 // the program is killed at its Nth fdatasync, when a file about to take a name is there.
-// NONAMELESS_SLOW_FILE=PATH paces every write into the file PATH names as a busy network folder
-// would: at most 4 KiB a call, then 5 ms asleep; NONAMELESS_KILL_AT_WRITE=N kills the program
-// before its Nth such write. NONAMELESS_CREATED=FILE gets a line "MODE NAME" (octal) for every
-// file made by open, with the mode it had the moment it was made.
-#include <algorithm>
+// NONAMELESS_SLOW_FILE=PATH paces each write into the file PATH names as a busy network folder would:
+// at most 4 KiB, then 5 ms asleep (NONAMELESS_SLOW_MS=M: M ms); NONAMELESS_KILL_AT_WRITE=N kills the
+// program before the Nth such write, NONAMELESS_FAIL_AT_WRITE=N fails it with EIO.
+// NONAMELESS_CREATED=LOG gets a line "MODE NAME" (octal) for each file open makes, its mode at that moment.
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -13,44 +12,30 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
 
-template <typename F>
-F real(const char *name)
+int number(const char *name)
 {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+    const char *value = std::getenv(name);
+    return value ? std::atoi(value) : 0;
 }
 
-int opened(int fd, int flags, const char *path)
-{
-    const char *created = std::getenv("NONAMELESS_CREATED");
-    struct stat info;
-    if (fd >= 0 && (flags & O_CREAT) && created && fstat(fd, &info) == 0) {
-        const int log = real<int (*)(const char *, int, ...)>("open")(created, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        dprintf(log, "%o %s\n", unsigned(info.st_mode & 07777), path);
-        close(log);
-    }
-    return fd;
-}
-
-// How much of `size` bytes to write into `fd` now: all, unless it is the paced file.
-size_t paced(int fd, size_t size)
+// How much of `size` bytes to write into `fd` now: all, unless it is the paced file; -1: fail.
+ssize_t paced(int fd, size_t size)
 {
     static int writes = 0;
     const char *slow = std::getenv("NONAMELESS_SLOW_FILE");
     struct stat file, named;
-    if (!slow || fstat(fd, &file) != 0 || stat(slow, &named) != 0 || file.st_dev != named.st_dev
-        || file.st_ino != named.st_ino)
-        return size;
-    const char *killAt = std::getenv("NONAMELESS_KILL_AT_WRITE");
-    if (killAt && ++writes == std::atoi(killAt))
+    if (!slow || fstat(fd, &file) != 0 || stat(slow, &named) != 0 || file.st_ino != named.st_ino || file.st_dev != named.st_dev)
+        return ssize_t(size);
+    if (++writes == number("NONAMELESS_KILL_AT_WRITE"))
         std::raise(SIGKILL);
-    const timespec pause = {0, 5000000};
-    nanosleep(&pause, nullptr);
-    return std::min<size_t>(size, 4096);
+    if (writes == number("NONAMELESS_FAIL_AT_WRITE"))
+        return errno = EIO, -1;
+    usleep(useconds_t(std::getenv("NONAMELESS_SLOW_MS") ? number("NONAMELESS_SLOW_MS") : 5) * 1000);
+    return ssize_t(size < 4096 ? size : 4096);
 }
 
 } // namespace
@@ -63,18 +48,16 @@ extern "C" int open(const char *path, int flags, ...)
     va_end(args);
     if ((flags & O_TMPFILE) == O_TMPFILE)
         return errno = EOPNOTSUPP, -1;
-    return opened(real<int (*)(const char *, int, ...)>("open")(path, flags, mode), flags, path);
-}
-
-extern "C" int openat(int dir, const char *path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(args, int)) : 0;
-    va_end(args);
-    if ((flags & O_TMPFILE) == O_TMPFILE)
-        return errno = EOPNOTSUPP, -1;
-    return opened(real<int (*)(int, const char *, int, ...)>("openat")(dir, path, flags, mode), flags, path);
+    const auto opened = reinterpret_cast<int (*)(const char *, int, ...)>(dlsym(RTLD_NEXT, "open"));
+    const int fd = opened(path, flags, mode);
+    const char *log = std::getenv("NONAMELESS_CREATED");
+    struct stat info;
+    if (fd >= 0 && (flags & O_CREAT) && log && fstat(fd, &info) == 0) {
+        const int to = opened(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        dprintf(to, "%o %s\n", unsigned(info.st_mode & 07777), path);
+        close(to);
+    }
+    return fd;
 }
 
 extern "C" int fdatasync(int fd)
@@ -83,21 +66,19 @@ extern "C" int fdatasync(int fd)
     const char *killAt = std::getenv("NONAMELESS_KILL_AT_FLUSH");
     if (killAt && ++calls == std::atoi(killAt))
         std::raise(SIGKILL);
-    return real<int (*)(int)>("fdatasync")(fd);
-}
-
-extern "C" ssize_t write(int fd, const void *data, size_t size)
-{
-    return real<ssize_t (*)(int, const void *, size_t)>("write")(fd, data, paced(fd, size));
+    return reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"))(fd);
 }
 
 extern "C" ssize_t pwrite(int fd, const void *data, size_t size, off_t at)
 {
-    return real<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite")(fd, data, paced(fd, size), at);
+    const ssize_t now = paced(fd, size);
+    using Write = ssize_t (*)(int, const void *, size_t, off_t);
+    return now < 0 ? now : reinterpret_cast<Write>(dlsym(RTLD_NEXT, "pwrite"))(fd, data, size_t(now), at);
 }
 
 extern "C" ssize_t copy_file_range(int from, off_t *in, int to, off_t *out, size_t size, unsigned flags)
 {
     using Copy = ssize_t (*)(int, off_t *, int, off_t *, size_t, unsigned);
-    return real<Copy>("copy_file_range")(from, in, to, out, paced(to, size), flags);
+    const ssize_t now = paced(to, size);
+    return now < 0 ? now : reinterpret_cast<Copy>(dlsym(RTLD_NEXT, "copy_file_range"))(from, in, to, out, size_t(now), flags);
 }

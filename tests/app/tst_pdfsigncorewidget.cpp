@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -90,15 +91,40 @@ QString ownership(const QString &path)
 constexpr gid_t Office = 4300; // the group of a colleague and of the signer
 constexpr uid_t Colleague = 4301, Signer = 4302;
 
-// Makes `path` (a file, or a folder when `mode` has S_IFDIR) owned by `uid` and `gid`, with `mode`.
-bool makeOwned(const QString &path, uid_t uid, gid_t gid, mode_t mode)
+// Makes `path` (a file holding `bytes`, or a folder when `mode` has S_IFDIR) owned by `uid` and `gid`, with `mode`.
+bool makeOwned(const QString &path, uid_t uid, gid_t gid, mode_t mode, const QByteArray &bytes = {})
 {
-    const bool made = S_ISDIR(mode) ? QDir().mkpath(path) : QFile(path).open(QIODevice::WriteOnly);
+    QFile file(path);
+    const bool made = S_ISDIR(mode) ? QDir().mkpath(path) : file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     return made && chown(QFile::encodeName(path), uid, gid) == 0 && chmod(QFile::encodeName(path), mode & 07777) == 0;
 }
 
-// Savechild run as the signer (root ignores permissions): its exit code, a space, what the operator reads.
-QString saveAsSigner(const QTemporaryDir &dir, const QStringList &args)
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Its exit code, a space, what the operator reads.
+QString told(QProcess &child)
+{
+    const bool ended = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit;
+    return QString::number(ended ? child.exitCode() : -1) + ' ' + QString::fromUtf8(child.readAllStandardOutput());
+}
+
+// Savechild with the nameless-file shim and `env`, its data and cache in `home`.
+void startShimmed(QProcess *child, const QString &home, const QStringList &env, const QStringList &args)
+{
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    for (const QString &item : QStringList{"XDG_DATA_HOME=" + home, "XDG_CACHE_HOME=" + home, "LD_PRELOAD=" NONAMELESS_PATH,
+                                           "ASAN_OPTIONS=" + all.value("ASAN_OPTIONS") + ":verify_asan_link_order=0"} + env)
+        all.insert(item.section('=', 0, 0), item.section('=', 1));
+    child->setProcessEnvironment(all);
+    child->start(SAVECHILD_PATH, args);
+}
+
+// Savechild run as the signer (root ignores permissions), with `env` added: as told().
+QString saveAsSigner(const QTemporaryDir &dir, const QStringList &args, const QStringList &env = {})
 {
     const QString home = dir.filePath("signer"), signer = QString::number(Signer);
     if (!makeOwned(home, Signer, Signer, S_IFDIR | 0755) || chmod(QFile::encodeName(dir.path()), 0755) != 0)
@@ -106,9 +132,8 @@ QString saveAsSigner(const QTemporaryDir &dir, const QStringList &args)
     QProcess child;
     child.start("setpriv", QStringList{"--reuid", signer, "--regid", signer, "--groups", QString::number(Office), "env",
                                        "-u", "XDG_RUNTIME_DIR", "HOME=" + home, "XDG_DATA_HOME=" + home,
-                                       "XDG_CACHE_HOME=" + home, "XDG_CONFIG_HOME=" + home, SAVECHILD_PATH} + args);
-    const bool ended = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit;
-    return QString::number(ended ? child.exitCode() : -1) + ' ' + QString::fromUtf8(child.readAllStandardOutput());
+                                       "XDG_CACHE_HOME=" + home, "XDG_CONFIG_HOME=" + home} + env + QStringList{SAVECHILD_PATH} + args);
+    return told(child);
 }
 
 } // namespace
@@ -917,9 +942,15 @@ void TestPdfSignCoreWidget::saveWritesTheTarget_data()
     QTest::newRow("a file of two names: both hold the signed document") << "hardlink.pdf" << "";
     QTest::newRow("a file with an access list keeps it") << "acl.pdf" << "";
     QTest::newRow("a new name beside a killed copy's leftover: nothing left") << "leftover.pdf" << "";
+    QTest::newRow("a user's own .inkwarden-notes.txt beside it stays") << "notes.pdf" << "";
+    QTest::newRow("a live copy's short-named file beside it stays") << "live.pdf" << "";
+    QTest::newRow("the intermediate file's folder loses a killed copy's leftover") << "intermediate.pdf" << "";
+    QTest::newRow("a new file in a folder with a default access list gets the mode the list gives") << "defacl.pdf" << "";
+    QTest::newRow("two copies at once over a file of two names, writes paced: one whole document") << "paced.pdf" << "";
     QTest::newRow("a colleague's file in the office folder keeps owner and group") << "office/colleague.pdf" << "";
     QTest::newRow("one's own file of the office group keeps its group") << "office/group.pdf" << "";
     QTest::newRow("a writable file in a folder that takes no new file") << "locked/locked.pdf" << "";
+    QTest::newRow("no nameless files: every temporary its owner's alone from the start") << "office/nameless.pdf" << "";
 }
 
 void TestPdfSignCoreWidget::saveWritesTheTarget()
@@ -928,16 +959,44 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
     QFETCH(QString, linkedTo);
     const QString setup = QFileInfo(name).baseName(); // the name says what lies there before the save
     const QString target = dir->filePath(name);
-    if (setup == "colleague" || setup == "group" || setup == "locked") {
+    // Longer than the signed document, so that one written over it in place must cut it short.
+    const QByteArray longer(1 << 20, 'o');
+    if (setup == "colleague" || setup == "group" || setup == "locked" || setup == "nameless") {
         if (geteuid() != 0)
             QSKIP("playing the colleague and the signer takes root");
         const uid_t owner = setup == "colleague" ? Colleague : Signer;
         const mode_t mode = setup == "locked" ? 0644 : 0660;
-        const mode_t folderMode = setup == "colleague" ? 02770 : setup == "group" ? 0770 : 0555;
+        const mode_t folderMode = setup == "colleague" ? 02770 : setup == "locked" ? 0555 : 0770;
         QVERIFY(makeOwned(QFileInfo(target).absolutePath(), 0, Office, S_IFDIR | folderMode));
-        QVERIFY(makeOwned(target, owner, Office, S_IFREG | mode));
-        QCOMPARE(saveAsSigner(*dir, {threePages, target, "1"}), QString("0 ")); // saved, nothing to tell
+        QVERIFY(makeOwned(target, owner, Office, S_IFREG | mode, longer));
+        const QString made = dir->filePath("signer/made"); // each file the save makes, with its first mode
+        const QStringList shim = {"LD_PRELOAD=" NONAMELESS_PATH, "NONAMELESS_CREATED=" + made};
+        QCOMPARE(saveAsSigner(*dir, {threePages, target, "1"}, setup == "nameless" ? shim : QStringList()), QString("0 "));
         QCOMPARE(ownership(target), QString("%1 %2 %3").arg(owner).arg(Office).arg(mode, 0, 8));
+        QCOMPARE(contents(target), contents(dir->filePath("signer/savechild/testoutput/pdf_test.pdf")));
+        const QString modes = contents(made);
+        const bool private600 = !("\n" + modes).contains(QRegularExpression("\n(?!600 |$)"));
+        QVERIFY2(modes.contains(".inkwarden-") == (setup == "nameless") && private600, qPrintable(modes));
+        return;
+    }
+    if (setup == "paced") {
+        QVERIFY(makeOwned(target, 0, 0, S_IFREG | 0644, longer));
+        QVERIFY(::link(QFile::encodeName(target), QFile::encodeName(target + "2")) == 0);
+        // The second copy saves once the first, writing slowly, has begun.
+        const QString paced[] = {makePdf(dir->filePath("pages.pdf"), 300), threePages};
+        QProcess copies[2];
+        startShimmed(&copies[0], paced[0] + ".home", {"NONAMELESS_SLOW_FILE=" + target, "NONAMELESS_SLOW_MS=250"}, {paced[0], target, "1", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(contents(target).startsWith("%PDF"), 120000);
+        startShimmed(&copies[1], paced[1] + ".home", {}, {paced[1], target, "1", "1"});
+        const QString busy = "4 Failed to save PDF\nFile: " + target + "\nReason: another save is writing the file\n";
+        const QString messages[] = {told(copies[0]), told(copies[1])};
+        bool whole = false; // the file holds the document of a copy that said it saved it
+        for (int i : {0, 1}) {
+            QVERIFY2(messages[i] == "0 " || messages[i] == busy, qPrintable(messages[i]));
+            whole = whole || (messages[i] == "0 " && contents(target) == contents(paced[i] + ".home/savechild/testoutput/pdf_test.pdf"));
+        }
+        QVERIFY(whole);
+        QCOMPARE(QProcess::execute("qpdf", {"--check", target}), 0);
         return;
     }
     QVERIFY(!w->savePdf(dir->filePath("x.pdf")));
@@ -954,32 +1013,39 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
         QVERIFY(QFile::link("hop", target));
         QVERIFY(QFile::link(linkedTo, dir->filePath("hop")));
     }
-    QFile old(setup == "leftover" ? dir->filePath(".inkwarden-k1lled00") : file);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
+    // A new file beside what lies there before; a sweep must leave all but the dead's leftovers.
+    const QString folder = QFileInfo(PdfHandler::intermediateFilePath()).absolutePath();
+    const bool beside = setup == "leftover" || setup == "notes" || setup == "live" || setup == "intermediate" || setup == "defacl";
+    const QString leftover = (setup == "intermediate" ? folder : dir->path()) + "/.inkwarden-"
+                             + (setup == "notes" ? "notes.txt" : setup == "live" ? "l1ve0000" : "k1lled00");
+    QFile old(beside ? leftover : file);
+    QVERIFY(QDir().mkpath(folder) && old.open(QIODevice::WriteOnly) && old.write(longer) == longer.size() && old.flush());
+    struct flock lock = {F_WRLCK, SEEK_SET, 0, 0, 0};
+    QVERIFY(setup != "live" || fcntl(old.handle(), F_OFD_SETLK, &lock) == 0); // as its live maker holds it
     const auto kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     QVERIFY(QFile::setPermissions(old.fileName(), kept));
     if (setup == "hardlink")
         QVERIFY(::link(QFile::encodeName(file), QFile::encodeName(dir->filePath("second name.pdf"))) == 0);
     QVERIFY(setup != "acl" || QProcess::execute("setfacl", {"-m", "u:4301:r", file}) == 0);
+    QVERIFY(setup != "defacl" || QProcess::execute("setfacl", {"-d", "-m", "u::rw,g::rw,o::-", dir->path()}) == 0);
 
     CapturedLog log;
     QVERIFY(w->savePdf(target));
     QCOMPARE(infos, QStringList({"PDF saved"}));
     QFile saved(target);
     QVERIFY(saved.open(QIODevice::ReadOnly));
-    QVERIFY(saved.readAll().startsWith("%PDF"));
+    QCOMPARE(saved.readAll(), contents(PdfHandler::intermediateFilePath())); // and nothing of the older file after it
     QCOMPARE(TestPdf::imageMatrices(target, 0).size(), 1);
     QCOMPARE(PdfHandler::instance()->pageCount(), 3);
     QCOMPARE(QFileInfo(target).isSymLink(), !linkedTo.isEmpty());
     // A new file gets the mode any new file gets here, as three.pdf did.
-    QCOMPARE(ownership(file).section(' ', 2), setup == "leftover" ? ownership(threePages).section(' ', 2) : "640");
-    QVERIFY(!QFile::exists(dir->filePath(".inkwarden-k1lled00")));
+    QCOMPARE(ownership(file).section(' ', 2), setup == "defacl" ? "660" : beside ? ownership(threePages).section(' ', 2) : "640");
+    QCOMPARE(QFile::exists(leftover), setup == "notes" || setup == "live");
     if (setup == "hardlink") // the other name holds the signed document too
         QCOMPARE(TestPdf::imageMatrices(dir->filePath("second name.pdf"), 0).size(), 1);
     const QDir dataFolder = QFileInfo(QFileInfo(PdfHandler::intermediateFilePath()).absolutePath()).absoluteDir();
     QCOMPARE(QDir(dataFolder.filePath("unfinished")).entryList(QDir::Files), QStringList()); // the file is whole
+    QCOMPARE(ownership(PdfHandler::intermediateFilePath()).section(' ', 2), "600"); // the signer's alone
     QProcess accessList; // kept where the file stays the same file
     accessList.start("getfacl", {"-n", file});
     QVERIFY(accessList.waitForFinished() && accessList.readAll().contains("user:4301:r--") == (setup == "acl"));
@@ -1010,6 +1076,17 @@ void TestPdfSignCoreWidget::saveFailures_data()
     QTest::newRow("writer killed, as by pdfium on a damaged file")
         << "killed" << "target" << "the document could not be written; the file is unchanged";
     QTest::newRow("target under /proc") << "proc" << "target" << "the document could not be written";
+    QTest::newRow("another save holds the file all the while") << "busy" << "target" << "another save is writing the file";
+    QTest::newRow("a pipe where the file goes") << "fifo" << "target" << "it is not a regular file (a folder, a device or a pipe)";
+    QTest::newRow("another user's link in a sticky folder all may write into is not followed") << "sticky" << "target"
+        << "the link was made by another user in a folder others may write into; it was not followed";
+    // Over a file of two names, written in place.
+    QTest::newRow("the first write fails: unchanged, and told so") << "first" << "target"
+        << "the document could not be written; the file is unchanged";
+    QTest::newRow("a write fails midway: partly, and where the whole one is") << "midway" << "target"
+        << "the file was only partly written over; the complete signed document is in %1";
+    QTest::newRow("no room for the whole document: unchanged, and told so") << "tmpfs" << "target"
+        << "the disk is full; the file is unchanged";
     QTest::newRow("intermediate folder full") << "full" << "intermediate" << "the disk is full";
     QTest::newRow("data folder cannot be made") << "nodata" << "data" << "the folder could not be created";
     QTest::newRow("Escape, close and a drag during a long save reach nothing")
@@ -1038,6 +1115,39 @@ void TestPdfSignCoreWidget::saveFailures()
         target = dir->filePath("gone/target.pdf");
     if (situation == "proc")
         target = "/proc/target.pdf";
+    if ((situation == "sticky" || situation == "tmpfs") && geteuid() != 0)
+        QSKIP("playing another user and mounting take root");
+    QFile held(target); // as another copy of the program saving it holds it
+    struct flock lock = {F_WRLCK, SEEK_SET, 0, 0, 0};
+    QVERIFY(situation != "busy" || (held.open(QIODevice::ReadWrite) && fcntl(held.handle(), F_OFD_SETLK, &lock) == 0));
+    if (situation == "fifo")
+        QVERIFY(mkfifo(QFile::encodeName(target = dir->filePath("fifo.pdf")), 0644) == 0);
+    if (situation == "sticky") { // a link to the signer's file, made by a colleague
+        QVERIFY(makeOwned(dir->filePath("drop"), 0, 0, S_IFDIR | 01777) && QFile::link(target, dir->filePath("drop/x.pdf")));
+        QVERIFY(lchown(QFile::encodeName(target = dir->filePath("drop/x.pdf")), Colleague, Office) == 0);
+    }
+    if (situation == "first" || situation == "midway" || situation == "tmpfs") {
+        QProcess child;
+        const QString home = dir->filePath("home"), unfinished = home + "/savechild/unfinished/";
+        if (situation == "tmpfs") { // a full disk, in a mount of the child's own
+            QVERIFY(QDir().mkpath(target = dir->filePath("full/target.pdf")) && QDir().rmdir(target));
+            const QString full = "mount -t tmpfs -o size=64k tmpfs \"${1%/*}\" && printf precious >\"$1\" && ln \"$1\" \"$1.2\" && "
+                                 "head -c 1M /dev/zero >\"$1.fill\"; \"$0\" \"$2\" \"$1\" 1 1; s=$?; cat \"$1\"; exit $s";
+            child.start("unshare", {"-m", "sh", "-c", full, SAVECHILD_PATH, target, threePages});
+        } else {
+            QVERIFY(::link(QFile::encodeName(target), QFile::encodeName(target + "2")) == 0);
+            startShimmed(&child, home, {"NONAMELESS_SLOW_FILE=" + target, "NONAMELESS_FAIL_AT_WRITE=" + QString(situation == "first" ? "1" : "2")},
+                         {threePages, target, "1", "1"});
+        }
+        const QString out = told(child);
+        const QStringList kept = QDir(unfinished).entryList({"*.pdf"}, QDir::Files); // only while the file is not whole
+        QCOMPARE(kept.size(), int(situation == "midway"));
+        const QString message = QString("4 Failed to save PDF\nFile: %1\nReason: %2\n").arg(target, kept.isEmpty() ? reason : reason.arg(unfinished + kept.first()));
+        QCOMPARE(out, situation == "tmpfs" ? message + "precious" : message);
+        QVERIFY(kept.isEmpty() || TestPdf::imageMatrices(unfinished + kept.first(), 0).size() == 1);
+        QCOMPARE(contents(target) == "precious", situation == "first");
+        return;
+    }
     if (situation == "folder") {
         target = dir->filePath("folder.pdf");
         QVERIFY(QDir().mkpath(target));
