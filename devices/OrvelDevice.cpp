@@ -3,10 +3,15 @@
 #include "OrvelSignWorker.h"
 #include "Velmora.h"
 #include "platform/Hid.h"
+#include "platform/UserLock.h"
 #include "platform/Windows.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QTextCodec>
+#include <QTimer>
 #include <QtDebug>
 
 #include <atomic>
@@ -112,6 +117,13 @@ int OrvelDevice::maxPressure()
 
 int OrvelDevice::startSignature(const int &width, const int &height)
 {
+    // Held elsewhere, the pad is waited for here, where the windows can answer, not in the library.
+    if (m_waitingForPad)
+        return 0;
+    if (!padFree()) {
+        emit padBusy();
+        return 0;
+    }
     // The library paints its surface at the window's origin: the canvas's own window, so that
     // it covers the drawing area and nothing else of the board.
     const unsigned long board = platform::windows::findByTitle("PaintBoard");
@@ -138,6 +150,20 @@ int OrvelDevice::startSignature(const int &width, const int &height)
     }
     m_signWorker->begin();
     return 1;
+}
+
+bool OrvelDevice::padFree()
+{
+    const QScopedValueRollback<bool> waiting(m_waitingForPad, true);
+    const QDeadlineTimer deadline(VELMORA_LOCK_WAIT_MS);
+    while (!platform::UserLock(VELMORA_LOCK_NAME, std::chrono::milliseconds(0)).held()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop pause;
+        QTimer::singleShot(20, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    return true;
 }
 
 void OrvelDevice::stopPolling()

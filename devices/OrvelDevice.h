@@ -53,6 +53,10 @@ private:
 
     // The board's size the capture was last started with: the capture starts again with it
     // after an ok that had nothing to confirm.
+    // Waits for another process of the user's to let go of the pad, the windows answering meanwhile.
+    bool padFree();
+
+    bool m_waitingForPad = false;
     int m_startWidth = 0;
     int m_startHeight = 0;
 };

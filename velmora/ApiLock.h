@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmora.h"
 #include "platform/UserLock.h"
 
 #include <string>
@@ -9,8 +10,8 @@
 class ApiLock : public platform::UserLock
 {
 public:
-    static constexpr const char* Name = "KMB_PDX_LOCKED_PAD_MUTEX";
-    static constexpr std::chrono::seconds Wait{3};
+    static constexpr const char* Name = VELMORA_LOCK_NAME;
+    static constexpr std::chrono::milliseconds Wait{VELMORA_LOCK_WAIT_MS};
 
     ApiLock() : UserLock(Name, Wait) {}
 

@@ -73,7 +73,10 @@ private slots:
             QVERIFY(holder.emplace("KMB_PDX_LOCKED_PAD_MUTEX", std::chrono::seconds(0)).held());
         QSignalSpy pictures(&pad, &IDevice::signPicAvailable);
         QSignalSpy busy(&pad, &OrvelDevice::padBusy);
+        bool answered = false; // the windows' events go on while the pad is waited for
+        QTimer::singleShot(100, this, [&answered] { answered = true; });
         QCOMPARE(pad.startSignature(600, 300), 0);
+        QCOMPARE(answered, heldElsewhere);
         QTest::qWait(300);
         QCOMPARE(pictures.count(), 0);
         QCOMPARE(busy.count(), heldElsewhere ? 1 : 0);

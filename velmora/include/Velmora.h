@@ -21,10 +21,15 @@ typedef void (*KeyPressCallback)(int key);
 /* Numeric results of startSignature, endSignature and clearSignature besides 0 (success),
    -3 (command not sent or answer not read) and the pad's own status word. */
 #define VELMORA_NOT_ENDED      0x0A00000C /* no session active, or already ended */
-#define VELMORA_LOCK_FAILED    0x0A00000D
+#define VELMORA_LOCK_FAILED    0x0A00000D /* another process of the user's held the pad past the wait */
 #define VELMORA_NO_THREAD      0x0A00000E
 #define VELMORA_PAD_NOT_FOUND  0x0A000023
 #define VELMORA_NO_HANDLE      0x0A000005
+
+/* The lock, in the user's runtime folder, that serialises the pad exports between the user's
+   processes, and how long an export waits for it. */
+#define VELMORA_LOCK_NAME "KMB_PDX_LOCKED_PAD_MUTEX"
+#define VELMORA_LOCK_WAIT_MS 3000
 
 /* Result-code buffers: pchErrCode holds at least 11 bytes, pchError at least 1024; both are
    NUL-terminated GBK text and written only when both pointers are given. */
