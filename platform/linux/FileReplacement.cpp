@@ -3,22 +3,16 @@
 #include "platform/FileCopy.h"
 #include "platform/ScratchFile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstring>
-#include <endian.h>
 #include <fcntl.h>
-#include <linux/posix_acl.h>
-#include <linux/posix_acl_xattr.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace platform {
 
@@ -158,36 +152,19 @@ bool mayHaveAccessList(int fd)
     return size > 0 || (size < 0 && errno != ENODATA && errno != EOPNOTSUPP);
 }
 
-// What a file made in `folder` gets when its maker asks for 0666: the folder's default access list
-// decides where it has one, the umask (read where reading it changes nothing for the other
-// threads) where not. Its copy is made private and given this once complete.
+// What a file made in `folder` gets when its maker asks for 0666: the system applies the folder's
+// default access list where it has one, the umask where not, so it is asked with a nameless file
+// dropped at once. Where it makes none, the umask (read where reading it changes nothing for the
+// other threads).
 mode_t newFileMode(const std::string &folder)
 {
-    constexpr char Default[] = "system.posix_acl_default";
-    std::vector<char> list(size_t(std::max<ssize_t>(getxattr(folder.c_str(), Default, nullptr, 0), 0)));
-    const ssize_t size = list.empty() ? -1 : getxattr(folder.c_str(), Default, list.data(), list.size());
-    if (size > ssize_t(sizeof(posix_acl_xattr_header))) {
-        mode_t owner = 0, group = 0, other = 0;
-        for (size_t at = sizeof(posix_acl_xattr_header); at + sizeof(posix_acl_xattr_entry) <= size_t(size);
-             at += sizeof(posix_acl_xattr_entry)) {
-            posix_acl_xattr_entry entry;
-            std::memcpy(&entry, list.data() + at, sizeof entry);
-            const mode_t bits = le16toh(entry.e_perm) & 07;
-            switch (le16toh(entry.e_tag)) {
-            case ACL_USER_OBJ:
-                owner = bits;
-                break;
-            case ACL_GROUP_OBJ:
-            case ACL_MASK: // after the group in every list: the group's bits where there is one
-                group = bits;
-                break;
-            case ACL_OTHER:
-                other = bits;
-                break;
-            }
-        }
-        return (owner << 6 | group << 3 | other) & 0666;
-    }
+    const int probe = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    struct stat made;
+    const bool asked = probe >= 0 && fstat(probe, &made) == 0;
+    if (probe >= 0)
+        ::close(probe);
+    if (asked)
+        return made.st_mode & 0666;
     unsigned mask = 022;
     if (FILE *status = fopen("/proc/self/status", "re")) {
         char line[256];
