@@ -970,7 +970,8 @@ void TestPdfSignCoreWidget::saveWritesTheTarget()
         QVERIFY(makeOwned(QFileInfo(target).absolutePath(), 0, Office, S_IFDIR | folderMode));
         QVERIFY(makeOwned(target, owner, Office, S_IFREG | mode, longer));
         const QString made = dir->filePath("signer/made"); // each file the save makes, with its first mode
-        const QStringList shim = {"LD_PRELOAD=" NONAMELESS_PATH, "NONAMELESS_CREATED=" + made};
+        const QStringList shim = {"LD_PRELOAD=" NONAMELESS_PATH, "NONAMELESS_CREATED=" + made,
+                                  "ASAN_OPTIONS=" + qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0"};
         QCOMPARE(saveAsSigner(*dir, {threePages, target, "1"}, setup == "nameless" ? shim : QStringList()), QString("0 "));
         QCOMPARE(ownership(target), QString("%1 %2 %3").arg(owner).arg(Office).arg(mode, 0, 8));
         QCOMPARE(contents(target), contents(dir->filePath("signer/savechild/testoutput/pdf_test.pdf")));
@@ -1168,26 +1169,19 @@ void TestPdfSignCoreWidget::saveFailures()
         // Torn at its second write; the signed document survives the next save, and an Open of the file says where.
         QVERIFY(::link(QFile::encodeName(target), QFile::encodeName(dir->filePath("second.pdf"))) == 0);
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_DATA_HOME", dir->filePath("data"));
-        const auto run = [&](const QStringList &args, const QString &killAt) {
-            env.insert("LD_PRELOAD", killAt.isEmpty() ? "" : NONAMELESS_PATH);
-            env.insert("NONAMELESS_SLOW_FILE", target);
-            env.insert("NONAMELESS_KILL_AT_WRITE", killAt);
-            child.setProcessEnvironment(env);
-            child.start(SAVECHILD_PATH, args);
-            return child.waitForFinished(120000) ? QString::fromUtf8(child.readAllStandardOutput()) : QString("hung");
+        const auto run = [&](const QStringList &args, const QStringList &env = {}) {
+            startShimmed(&child, dir->filePath("home"), env, args);
+            return told(child);
         };
-        QCOMPARE(run({threePages, target, "1", "1"}, "2"), QString());
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(run({threePages, dir->filePath("other.pdf"), "1", "1"}, ""), QString());
-        const QRegularExpression told("^The file " + QRegularExpression::escape(target)
-                                      + " was only partly written over when the program stopped. The complete signed "
-                                        "document is in ([^\n]+)\n");
-        const QRegularExpressionMatch match = told.match(run({target, dir->filePath("x.pdf"), "1"}, ""));
+        QCOMPARE(run({threePages, target, "1", "1"}, {"NONAMELESS_SLOW_FILE=" + target, "NONAMELESS_KILL_AT_WRITE=2"}), "-1 ");
+        QCOMPARE(run({threePages, dir->filePath("other.pdf"), "1", "1"}), "0 ");
+        const QRegularExpression notice(" The file " + QRegularExpression::escape(target)
+                                        + " was only partly written over when the program stopped. The complete signed "
+                                          "document is in ([^\n]+)\n");
+        const QRegularExpressionMatch match = notice.match(run({target, dir->filePath("x.pdf"), "1"}));
         QVERIFY(match.hasMatch());
         QCOMPARE(TestPdf::imageMatrices(match.captured(1), 0).size(), 1);
-        QVERIFY(!told.match(run({target, dir->filePath("x.pdf"), "1"}, "")).hasMatch()); // told once
+        QVERIFY(!notice.match(run({target, dir->filePath("x.pdf"), "1"})).hasMatch()); // told once
         return;
     }
     if (situation == "stale") {
